@@ -249,11 +249,7 @@ class UnderAWindowManager : public DesktopWindow {
   <applications><application name="orbelin" class="Orbelin"><layer>above</layer></application></applications>
 </openbox_config>
 )");
-    start("openbox", {"--sm-disable", "--config-file", config.string()}, {{"HOME", folder.path().string()}});
-    ASSERT_TRUE(wait_until([&] {
-      const auto check = run_tool(display.name(), {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-      return check && check->find("window id") != std::string::npos;
-    })) << "openbox did not take up the display";
+    start_openbox(folder.path().string(), {"--config-file", config.string()});
   }
 };
 
@@ -278,16 +274,16 @@ TEST_F(UnderAWindowManager, NeverSmallerThanThePictureAndFullScreenAndBack) {
   ASSERT_TRUE(size_becomes(display.name(), window, 640, bar + 480));
   // Asked to shrink (with a move), then to move again: once the second move shows, openbox has
   // done all it does for the first request.
-  const auto move = [&](const std::string& geometry) {
+  const auto move = [&](int x, int y, std::optional<WindowSize> size) {
     const ScreenPoint before = window_position(display.name(), window);
-    return run_tool(display.name(), {"wmctrl", "-i", "-r", std::to_string(window), "-e", geometry}) &&
+    return ask_move_resize(display.name(), window, x, y, size) &&
            wait_until([&] {
              const ScreenPoint now = window_position(display.name(), window);
              return now.x != before.x || now.y != before.y;
            });
   };
-  ASSERT_TRUE(move("0,40,30,320,240")) << "openbox did not move the window";
-  ASSERT_TRUE(move("0,80,60,-1,-1")) << "openbox did not move the window";
+  ASSERT_TRUE(move(40, 30, WindowSize{320, 240})) << "openbox did not move the window";
+  ASSERT_TRUE(move(80, 60, std::nullopt)) << "openbox did not move the window";
   const WindowSize size = window_size(display.name(), window);
   EXPECT_EQ(size.width, 640);
   EXPECT_EQ(size.height, bar + 480);

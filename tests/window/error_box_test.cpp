@@ -75,8 +75,7 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
   void SetUp() override {
     WindowTest::SetUp();
     if (!GetParam().window_manager) return;
-    start("openbox");
-    ASSERT_TRUE(wait_until([&] { return window_manager_running(display.name()); })) << "openbox did not start";
+    start_openbox(folder.path().string());
   }
 
   // Orbelin from a folder of its own whose setup file names a log that does not exist; its window

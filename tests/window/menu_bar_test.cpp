@@ -14,6 +14,7 @@
 #include "platform/window/layout.h"
 #include "platform/window/menu_line.h"
 #include "probe_fixture.h"
+#include "tests/support/harness.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -133,11 +134,9 @@ class MenuBarWindow : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    folder = fs::path(test_output_folder()) / current_test_name();
-    fs::remove_all(folder);
+    folder = fs::canonical(scratch.path());  // as the stand-in's getcwd gives it
     fs::create_directories(folder / "app");
     fs::create_directories(folder / "bin");
-    folder = fs::canonical(folder);  // as the stand-in's getcwd gives it
     // Orbelin runs from its own folder: a copy of it, the command interpreter beside it, the sample.
     const auto copy = [&](const fs::path& from) {
       fs::copy_file(from, folder / "app" / from.filename(), fs::copy_options::overwrite_existing);
@@ -153,11 +152,13 @@ class MenuBarWindow : public WindowTest {
     opened = std::make_unique<AppendedLines>(opened_path());
   }
 
-  // The copy stays for a look only when the test failed.
+  // The copy is kept for a look only when the test failed.
   void TearDown() override {
     WindowTest::TearDown();
     std::error_code ignored;
-    if (!HasFailure()) fs::remove_all(folder, ignored);
+    if (HasFailure())
+      fs::copy(folder, fs::path(test_output_folder()) / current_test_name(),
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
   }
 
   fs::path opened_path() const { return folder / "opened.log"; }
@@ -199,6 +200,7 @@ class MenuBarWindow : public WindowTest {
     EXPECT_EQ(end_at_prompt(display.name(), window, *orbelin), 0);
   }
 
+  TempFolder scratch;
   fs::path folder;
   std::unique_ptr<AppendedLines> opened;
   Child* orbelin = nullptr;

@@ -20,7 +20,7 @@ inline Picture end_prompt_row() {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(display.ready()) << "Xvfb did not start (see test-output/window/xvfb.log)"; }
+  void SetUp() override { ASSERT_TRUE(display.ready()) << "Xvfb did not start (its log is kept in test-output/window/)"; }
 
   // On a failure, what the programs said on standard error helps more than anything.
   void TearDown() override {
@@ -39,6 +39,18 @@ class WindowTest : public ::testing::Test {
     return *started.back();
   }
   Child& start_probe(std::vector<std::string> args = {}) { return start(WINDOW_PROBE, std::move(args)); }
+
+  // openbox on the display, once it has taken it up. What it writes (its cache, its sessions) goes
+  // into `home`, a folder of the test's own, never into the home of whoever runs the tests.
+  void start_openbox(const std::string& home, std::vector<std::string> args = {}) {
+    args.insert(args.begin(), "--sm-disable");
+    const Child& openbox = start("openbox", std::move(args),
+                                 {{"HOME", home}, {"XDG_CACHE_HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt},
+                                  {"XDG_DATA_HOME", std::nullopt}, {"XDG_STATE_HOME", std::nullopt}});
+    if (!openbox.started()) return;  // the failure says why
+    ASSERT_TRUE(wait_until([&] { return window_manager_running(display.name()); }))
+        << "openbox did not take up the display";
+  }
 
   // The probe's window once it shows, by its exact title.
   unsigned long probe_window(const std::string& title = "Orbelin Probe") {

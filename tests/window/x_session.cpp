@@ -53,7 +53,10 @@ bool drain(int fd, std::string& into) {
   }
 }
 
-std::vector<std::string> environment_with(const std::map<std::string, std::optional<std::string>>& changes) {
+// The test's environment with the changes made. What a child caches (Mesa its shaders) goes into
+// the build's own folder, not into the home of whoever runs the tests, unless a test says where.
+std::vector<std::string> environment_with(std::map<std::string, std::optional<std::string>> changes) {
+  changes.emplace("XDG_CACHE_HOME", std::string(BUILD_FOLDER) + "/test-cache");
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     const std::string entry = *e;
@@ -86,6 +89,35 @@ uint32_t read_be32(const std::string& data, size_t offset) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
+// The Debian package of each program the tests start from PATH (tools/packages-test.txt).
+const char* package_of(const std::string& program) {
+  static const std::map<std::string, const char*> packages = {
+      {"Xvfb", "xvfb"},           {"xdotool", "xdotool"},   {"xwd", "x11-apps"},
+      {"xprop", "x11-utils"},     {"xmessage", "x11-utils"}, {"openbox", "openbox"},
+      {"stress-ng", "stress-ng"}, {"desktop-file-validate", "desktop-file-utils"},
+  };
+  const auto found = packages.find(program);
+  return found == packages.end() ? nullptr : found->second;
+}
+
+// Every process a test starts starts here, so a program that is not there fails the test saying
+// so, instead of as whatever the missing answer looks like further on.
+pid_t spawn_program(std::vector<std::string> argv, const posix_spawn_file_actions_t& actions, char* const* envp) {
+  auto arguments = pointers(argv);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, arguments.data(), envp);
+  if (failed == 0) return pid;
+  if (failed == ENOENT) {
+    if (const char* package = package_of(argv[0]))
+      ADD_FAILURE() << argv[0] << " is not installed (Debian package " << package << ")";
+    else
+      ADD_FAILURE() << argv[0] << " is not there";
+  } else {
+    ADD_FAILURE() << argv[0] << " could not be started: " << std::strerror(failed);
+  }
+  return -1;
+}
+
 int shift_of(uint32_t mask) {
   int shift = 0;
   while (mask && !(mask & 1)) {
@@ -113,6 +145,11 @@ std::string test_output_folder() {
   return folder;
 }
 
+bool current_test_failed() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info ? info->result()->Failed() : ::testing::UnitTest::GetInstance()->Failed();
+}
+
 Xvfb::Xvfb(std::vector<std::string> extra_args) {
   int ready_pipe[2];
   if (pipe2(ready_pipe, O_CLOEXEC) != 0) return;
@@ -121,15 +158,17 @@ Xvfb::Xvfb(std::vector<std::string> extra_args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ready_pipe[1], 3);
-  const std::string log = test_output_folder() + "/xvfb.log";
+  // What the server says is kept only when the test fails (see the destructor).
+  char log[] = "/tmp/orbelin-xvfb-XXXXXX";
+  const int log_fd = ::mkstemp(log);
+  if (log_fd >= 0) log_ = log;
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  auto argv = pointers(args);
-  const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+  if (log_fd >= 0) posix_spawn_file_actions_adddup2(&actions, log_fd, STDERR_FILENO);
+  pid_ = spawn_program(args, actions, environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (log_fd >= 0) ::close(log_fd);
   ::close(ready_pipe[1]);
-  if (spawned != 0) {
-    pid_ = -1;
+  if (pid_ <= 0) {
     ::close(ready_pipe[0]);
     return;
   }
@@ -152,10 +191,29 @@ Xvfb::Xvfb(std::vector<std::string> extra_args) {
 }
 
 Xvfb::~Xvfb() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (!log_.empty()) {
+    std::error_code ignored;
+    if (current_test_failed())
+      std::filesystem::copy_file(log_, test_output_folder() + "/" + current_test_name() + "-xvfb.log",
+                                 std::filesystem::copy_options::overwrite_existing, ignored);
+    std::filesystem::remove(log_, ignored);
+  }
+  if (pid_ <= 0 || name_.empty()) return;
+  // A server that a test killed outright (the lost-server test) leaves its socket and lock file:
+  // they go here, but only while the lock still names our process, never another server's.
+  const std::string number = name_.substr(1);
+  const std::string lock = "/tmp/.X" + number + "-lock";
+  std::ifstream lock_file(lock);
+  pid_t holder = 0;
+  if (lock_file >> holder && holder == pid_) {
+    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
+    ::unlink(lock.c_str());
+  }
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env) {
@@ -171,11 +229,9 @@ Child::Child(const std::vector<std::string>& argv, const std::map<std::string, s
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> args = argv;
   std::vector<std::string> environment = environment_with(env);
-  auto arg_pointers = pointers(args);
   auto env_pointers = pointers(environment);
-  if (posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, arg_pointers.data(), env_pointers.data()) != 0) pid_ = -1;
+  pid_ = spawn_program(argv, actions, env_pointers.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
@@ -558,6 +614,29 @@ std::optional<WindowProperty> window_property(const std::string& display, unsign
   if (data) XFree(data);
   XCloseDisplay(x);
   return property;
+}
+
+bool ask_move_resize(const std::string& display, unsigned long window, int x, int y,
+                     std::optional<WindowSize> size) {
+  Display* x11 = open_display(display);
+  if (!x11) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(window);
+  event.xclient.message_type = XInternAtom(x11, "_NET_MOVERESIZE_WINDOW", False);
+  event.xclient.format = 32;
+  // The window's own gravity; x and y given, width and height when a size is; from a pager (2).
+  constexpr long x_y = 1L << 8 | 1L << 9, width_height = 1L << 10 | 1L << 11, from_pager = 2L << 12;
+  event.xclient.data.l[0] = x_y | (size ? width_height : 0) | from_pager;
+  event.xclient.data.l[1] = x;
+  event.xclient.data.l[2] = y;
+  event.xclient.data.l[3] = size ? size->width : 0;
+  event.xclient.data.l[4] = size ? size->height : 0;
+  const Status sent = XSendEvent(x11, DefaultRootWindow(x11), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(x11, False);
+  XCloseDisplay(x11);
+  return sent != 0;
 }
 
 bool press_close_button(const std::string& display, unsigned long window) {

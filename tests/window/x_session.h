@@ -40,6 +40,7 @@ class Xvfb {
  private:
   pid_t pid_ = -1;
   std::string name_;
+  std::string log_;  // its standard error
 };
 
 // A child process with its standard output and error read by the test.
@@ -153,6 +154,11 @@ struct WindowProperty {
 std::optional<WindowProperty> window_property(const std::string& display, unsigned long window,
                                               const std::string& name);
 
+// Asks the window manager to move the window (its frame's top left to x, y) and, when a size is
+// given, to resize it, as a pager does: _NET_MOVERESIZE_WINDOW.
+bool ask_move_resize(const std::string& display, unsigned long window, int x, int y,
+                     std::optional<WindowSize> size);
+
 // The window's close button, as a window manager presses it: WM_PROTOCOLS / WM_DELETE_WINDOW.
 bool press_close_button(const std::string& display, unsigned long window);
 
@@ -197,5 +203,7 @@ Comparison window_shows(const std::string& display, unsigned long window, const 
                         const std::string& label, int at_x = 0, int at_y = 0, Bound bound = 10s);
 
 std::string test_output_folder();
+// Whether the running test (or, outside one, the run) has failed so far.
+bool current_test_failed();
 // The running test's name as a file name ("Suite.Test", a slash as '_').
 std::string current_test_name();

@@ -11,11 +11,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -204,16 +207,19 @@ Xvfb::~Xvfb() {
     std::filesystem::remove(log_, ignored);
   }
   if (pid_ <= 0 || name_.empty()) return;
-  // A server that a test killed outright (the lost-server test) leaves its socket and lock file:
-  // they go here, but only while the lock still names our process, never another server's.
-  const std::string number = name_.substr(1);
-  const std::string lock = "/tmp/.X" + number + "-lock";
-  std::ifstream lock_file(lock);
-  pid_t holder = 0;
-  if (lock_file >> holder && holder == pid_) {
-    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
-    ::unlink(lock.c_str());
-  }
+  // A server started with -displayfd holds its number by an abstract socket, which goes with the
+  // process, and keeps no lock file; one killed outright (the lost-server test) leaves its socket
+  // file. It goes here while this process holds the abstract name, so that a server starting
+  // meanwhile takes another number and never loses a socket of its own.
+  const std::string socket_file = "/tmp/.X11-unix/X" + name_.substr(1);
+  const int reservation = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (reservation < 0) return;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, socket_file.data(), socket_file.size());  // abstract: a leading NUL
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socket_file.size());
+  if (::bind(reservation, reinterpret_cast<const sockaddr*>(&address), length) == 0) ::unlink(socket_file.c_str());
+  ::close(reservation);
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env) {

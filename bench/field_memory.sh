@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory of the real Orbelin, under its own Xvfb display (with openbox when it is there),
 # over files whose fields never end: the log as /dev/zero, as /dev/full, as a file of 3 GB of zero
-# bytes (a hole), and the setup file as a link to /dev/zero; the bundled sample for comparison.
+# bytes (a hole), the setup file as a link to /dev/zero, and a log path of 17 MB (a/a/a/...),
+# far longer than the system takes; the bundled sample for comparison.
 # Each runs for some refreshes with every error box answered Yes; the figure is the process's
 # VmHWM (peak resident memory) from /proc. The target is below 512 MB for every one. For
 # reference, outside the target: the longest field that still reads whole, a call of 128 MiB,
@@ -46,6 +47,8 @@ prepare() {
     full-device) printf '%s' "/dev/full$calls" >"$folder/Orbelin020.SET" ;;
     hole-of-3-GB) printf '%s' "day.csv$calls" >"$folder/Orbelin020.SET"; truncate -s 3G "$folder/day.csv" ;;
     setup-linked-to-zero) ln -s /dev/zero "$folder/Orbelin020.SET" ;;
+    long-path-of-17-MB)  # refused unsplit as too long: the boxes of a log that cannot be opened
+      { head -c $((17 << 19)) /dev/zero | sed 's|\x0|a/|g'; printf '%s' "spots.csv$calls"; } >"$folder/Orbelin020.SET" ;;
     call-of-the-bound)  # the longest field that reads whole: a call of 128 MiB
       printf '%s' "day.csv$calls" >"$folder/Orbelin020.SET"
       { printf 'RxSpot\r\n'; head -c $((128 << 20)) /dev/zero | tr '\0' 'A'; } >"$folder/day.csv" ;;
@@ -54,7 +57,7 @@ prepare() {
 
 status=0
 printf '%-22s %14s %8s %s\n' case "peak (VmHWM)" boxes state
-for case in ${CASES:-sample zero-device full-device hole-of-3-GB setup-linked-to-zero call-of-the-bound}; do
+for case in ${CASES:-sample zero-device full-device hole-of-3-GB setup-linked-to-zero long-path-of-17-MB call-of-the-bound}; do
   prepare "$case"
   start_display
   (cd "$work/$case" && exec ./orbelin >/dev/null 2>&1) &

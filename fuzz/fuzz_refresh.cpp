@@ -2,6 +2,8 @@
 // log, every box answered Yes: it must end (within a bound on boxes that the files' size gives,
 // and at the first pass's pause), leave only attributes 0 to 15 in the picture and hold no file
 // open afterwards. Input: two bytes giving the setup file's length, the setup file, the log.
+// The folder holds two links back to itself that differ in case, d and D, so that a log path
+// may wind through them (each component two ways on) and still reach the log.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -77,6 +79,17 @@ bool is_plain_name(const Text& name) {
          name.find_first_of("/\\:") == Text::npos;
 }
 
+// The name a path leads to when every folder on its way is the folder itself (".", or one of
+// the links d and D); otherwise the path as it stands.
+Text inside_the_folder(const Text& path) {
+  size_t start = 0;
+  for (size_t end; (end = path.find_first_of("/\\", start)) != Text::npos; start = end + 1) {
+    const Text way = path.substr(start, end - start);
+    if (!(way == "." || way == "d" || way == "D" || (way.empty() && start > 0))) return path;
+  }
+  return path.substr(start);
+}
+
 bool names_a_port(const Text& name) {
   Text rest = name.rfind("\\\\.\\", 0) == 0 ? name.substr(4) : name;
   return rest.size() >= 4 && (rest[0] | 0x20) == 'c' && (rest[1] | 0x20) == 'o' && (rest[2] | 0x20) == 'm' &&
@@ -109,15 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t log_size = size - 2 - setup_size;
 
   empty_folder();
+  if (::symlink(".", "d") != 0 || ::symlink(".", "D") != 0) std::abort();
   write_bytes("Orbelin020.SET", setup, setup_size);
-  // The log goes under the name the setup file gives when that is a plain name in the folder;
-  // a path that leads anywhere else on this machine is not followed.
+  // The log goes under the name the setup file gives when that is a plain name in the folder
+  // (by way of the folder's links or not); a path that leads anywhere else on this machine is
+  // not followed.
   const Text log_path = first_setup_value();
   if (names_a_port(log_path)) return 0;
-  if (log_path == "Orbelin020.SET") {
+  const Text log_name = inside_the_folder(log_path);
+  if (log_name == "Orbelin020.SET") {
     // The setup file read as the log too.
-  } else if (is_plain_name(log_path)) {
-    write_bytes(log_path, log, log_size);
+  } else if (is_plain_name(log_name)) {
+    write_bytes(log_name, log, log_size);
   } else {
     DWORD error = 0;
     if (!resolve_windows_name(log_path.c_str(), &error).empty()) return 0;

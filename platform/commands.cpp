@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/errors.h"
@@ -67,7 +68,13 @@ void run_command(const Text& command_line) {
     const Text parameters = " /c " + line;
     started = try_start(info, "cmd", &parameters);
   }
-  if (!started || !info.hProcess) return;  // nothing could be started: no effect, no message
+  if (!started) {
+    // The plotter notices nothing; one who started Orbelin from a terminal reads why.
+    std::fprintf(stderr, "orbelin: cannot run \"%s\": no command interpreter at %s\n", line.c_str(),
+                 command_interpreter().c_str());
+    return;
+  }
+  if (!info.hProcess) return;
   flush_screen_text();  // the picture holds while the command runs: show all of it
   notify_command_starting();
   WaitForSingleObject(info.hProcess, INFINITE);

@@ -177,8 +177,8 @@ bool only_bytes_that_paint(const char* bytes, size_t length) {
 
 void control(ScreenState& s, uint8_t byte) {
   switch (byte) {
-    case 7:  // the bell: a quarter of a second's pause (the text so far shows: sleeping flushes)
-      clock_sleep_ms(250);
+    case 7:  // the bell (the text so far shows: its wait flushes)
+      ring_bell();
       break;
     case 10:
     case 13:

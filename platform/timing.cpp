@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -33,9 +34,15 @@ int64_t real_wait_ms(int64_t ms, const std::function<bool()>& woken) {
 }
 
 Clock installed;
+
+constexpr int64_t bell_ms = 250;
+std::optional<int64_t> last_bell_end;  // on the installed clock
 }  // namespace
 
-void set_clock(Clock clock) { installed = std::move(clock); }
+void set_clock(Clock clock) {
+  installed = std::move(clock);
+  last_bell_end.reset();
+}
 
 int64_t clock_now_ms() { return installed.now_ms ? installed.now_ms() : real_now_ms(); }
 
@@ -93,4 +100,12 @@ void pause_seconds(double seconds) {
       count(0);
     }
   }
+}
+
+void ring_bell() {
+  const int64_t now = clock_now_ms();
+  // A clock that stepped back behind the last bell rings again rather than staying silent.
+  if (last_bell_end && now >= *last_bell_end && now - *last_bell_end < bell_ms) return;
+  clock_sleep_ms(bell_ms);
+  last_bell_end = clock_now_ms();
 }

@@ -21,3 +21,9 @@ int64_t clock_wait_ms(int64_t ms, const std::function<bool()>& woken);
 void wake_waiting_thread();
 
 void pause_seconds(double seconds);
+
+// The bell: a quarter of a second's wait, except that a bell within a quarter of a second of the
+// end of the last one's wait is dropped, waiting nothing (a terminal's bell suppression). So a
+// text that rings again and again costs at most as much waiting as work: a bell in a call that
+// every later spot prints again cannot hold the plotter for minutes. A new clock forgets it.
+void ring_bell();

@@ -12,10 +12,15 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -104,19 +109,6 @@ bool same_without_case(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
-// The entries of `folder` that match `component` without regard to case, in byte order; the
-// component as it stands when the folder cannot be listed (one that may be searched, not read).
-std::vector<std::string> entries_without_case(const std::string& folder, const std::string& component) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return {component};
-  std::vector<std::string> found;
-  while (const dirent* entry = ::readdir(dir))
-    if (same_without_case(component, entry->d_name)) found.emplace_back(entry->d_name);
-  ::closedir(dir);
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 std::string joined(const std::string& folder, const std::string& component) {
   if (folder.empty()) return component;
   if (folder.back() == '/') return folder + component;
@@ -124,7 +116,8 @@ std::string joined(const std::string& folder, const std::string& component) {
 }
 
 // "\\.\COMn" or "COMn", n from 1 to 255: the port number, else 0.
-int port_number(const std::string& name) {
+int port_number(const char* name) {
+  if (::strnlen(name, 11) > 10) return 0;  // a long name is no port, and is not copied
   std::string rest = name;
   if (rest.rfind("\\\\.\\", 0) == 0) rest = rest.substr(4);
   if (rest.size() < 4 || rest.size() > 6 || !same_without_case(rest.substr(0, 3), "com")) return 0;
@@ -166,39 +159,182 @@ bool still_there(const KernelObject& file) {
 
 namespace {
 
-// Follows `components` from `folder`. Each may lead to several entries that differ only in case:
-// they are tried in byte order, and the first whole path that exists is the one, so that every
-// spelling of a name reaches the same file whichever spelling the entries have. When none
-// exists, the error of the first way tried. `folder_at_end`: the last component must be a folder.
-std::string follow(const std::string& folder, const std::vector<std::string>& components, size_t at,
-                   bool folder_at_end, DWORD& error) {
-  if (at == components.size()) return folder;
-  const std::string& component = components[at];
-  const bool folder_needed = at + 1 < components.size() || folder_at_end;
-  const std::vector<std::string> entries = component == "." || component == ".."
-                                               ? std::vector<std::string>{component}
-                                               : entries_without_case(folder, component);
-  DWORD first_error = ERROR_SUCCESS;
-  const DWORD missing = folder_needed ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
-  for (const std::string& entry : entries) {
-    const std::string candidate = joined(folder, entry);
-    struct stat info {};
-    DWORD reason = ERROR_SUCCESS;
-    if (::stat(candidate.c_str(), &info) != 0) {
-      reason = errno == ENOENT ? missing : errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : error_from_errno(errno);
-    } else if (folder_needed && !S_ISDIR(info.st_mode)) {
-      reason = ERROR_PATH_NOT_FOUND;
-    } else {
-      std::string path = follow(candidate, components, at + 1, folder_at_end, reason);
-      if (!path.empty()) return path;
-    }
-    if (first_error == ERROR_SUCCESS) first_error = reason;
-  }
-  error = first_error == ERROR_SUCCESS ? missing : first_error;
-  return {};
+using FolderId = std::pair<dev_t, ino_t>;
+
+std::atomic<uint64_t> listings_made{0};
+std::atomic<uint64_t> looks_made{0};
+
+std::string lower_case(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = lower(c);
+  return lowered;
 }
 
+// One name followed without regard to case, component by component from a start folder. Where
+// entries differ only in case, each is tried in byte order and the first whole path that exists
+// is the one, so that every spelling of a name reaches the same file whichever spelling the
+// entries have. Trying them all could cost as many ways as there are spellings (two entries
+// `d -> .` and `D -> .` double it at every component), so what is learnt is kept: each folder is
+// listed once, each entry looked at once, and the rest of the name followed from a folder once.
+// So the cost grows with the name, not with the ways through the tree.
+class Lookup {
+ public:
+  Lookup(std::string_view text, bool folder_at_end) : folder_at_end_(folder_at_end) {
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('/', start), text.size());
+      if (end > start) components_.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    for (std::string_view component : components_)
+      if (!is_dot(component)) wanted_.insert(lower_case(component));
+  }
+
+  size_t components() const { return components_.size(); }
+
+  // The path of the entry that the name reaches from `root` ("" the current folder, or "/"), or
+  // an empty string with the error of the first way tried.
+  std::string follow(std::string root, DWORD& error) {
+    path_ = std::move(root);
+    struct stat start {};
+    ++looks_made;
+    if (::stat(path_.empty() ? "." : path_.c_str(), &start) != 0) {
+      error = error_from_errno(errno);
+      return {};
+    }
+    std::vector<Level> levels;
+    levels.push_back(level_at({start.st_dev, start.st_ino}, 0));
+    for (;;) {
+      Level& level = levels.back();
+      const size_t at = levels.size() - 1;
+      if (level.next == level.count) {  // no way on from this folder
+        const DWORD reason = level.first_error == ERROR_SUCCESS ? missing(at) : level.first_error;
+        failed_.emplace(std::make_tuple(level.folder.first, level.folder.second, at), reason);
+        levels.pop_back();
+        if (levels.empty()) {
+          error = reason;
+          return {};
+        }
+        note(levels.back(), reason);
+        continue;
+      }
+      const std::string_view entry = level.entries ? std::string_view((*level.entries)[level.next]) : components_[at];
+      ++level.next;
+      path_.resize(level.path_length);
+      if (!path_.empty() && path_.back() != '/') path_ += '/';
+      path_ += entry;
+      const Entry& found = look_at(level.folder, entry);
+      const bool last = at + 1 == components_.size();
+      const bool folder_needed = !last || folder_at_end_;
+      DWORD reason = ERROR_SUCCESS;
+      if (found.error != 0) {
+        reason = found.error == ENOENT    ? missing(at)
+                 : found.error == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                          : error_from_errno(found.error);
+      } else if (folder_needed && !found.is_folder) {
+        reason = ERROR_PATH_NOT_FOUND;
+      } else if (last) {
+        return path_;
+      } else if (const auto known = failed_.find(std::make_tuple(found.id.first, found.id.second, at + 1));
+                 known != failed_.end()) {
+        reason = known->second;
+      } else {
+        levels.push_back(level_at(found.id, at + 1));
+        continue;
+      }
+      note(level, reason);
+    }
+  }
+
+ private:
+  // A folder on the way and the entries for its component, tried in turn.
+  struct Level {
+    FolderId folder;
+    const std::vector<std::string>* entries;  // null: the component itself, the one entry
+    size_t count;
+    size_t next = 0;
+    size_t path_length;  // the path to the folder
+    DWORD first_error = ERROR_SUCCESS;
+  };
+  struct Entry {
+    int error = 0;  // errno of its stat
+    bool is_folder = false;
+    FolderId id{};
+  };
+  // The entries of a folder whose lower-case names are components of the name.
+  struct Listing {
+    bool tried = false;
+    bool listed = false;
+    std::unordered_map<std::string, std::vector<std::string>> matches;
+  };
+
+  static bool is_dot(std::string_view component) { return component == "." || component == ".."; }
+
+  DWORD missing(size_t at) const {
+    return at + 1 < components_.size() || folder_at_end_ ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+  }
+
+  static void note(Level& level, DWORD reason) {
+    if (level.first_error == ERROR_SUCCESS) level.first_error = reason;
+  }
+
+  // The folder's entries for component `at`; `path_` leads to the folder. A folder that may be
+  // searched but not read gives the component as it stands, as do "." and "..".
+  Level level_at(FolderId folder, size_t at) {
+    Level level{folder, nullptr, 1, 0, path_.size()};
+    const std::string_view component = components_[at];
+    if (is_dot(component)) return level;
+    Listing& listing = listings_[folder];
+    if (!listing.tried) {
+      listing.tried = true;
+      ++listings_made;
+      DIR* dir = ::opendir(path_.empty() ? "." : path_.c_str());
+      if (!dir) return level;
+      listing.listed = true;
+      std::string lowered;
+      while (const dirent* entry = ::readdir(dir)) {
+        lowered = lower_case(entry->d_name);
+        if (wanted_.count(lowered)) listing.matches[lowered].emplace_back(entry->d_name);
+      }
+      ::closedir(dir);
+      for (auto& [name, entries] : listing.matches) std::sort(entries.begin(), entries.end());
+    }
+    if (!listing.listed) return level;
+    static const std::vector<std::string> none;
+    const auto found = listing.matches.find(lower_case(component));
+    level.entries = found == listing.matches.end() ? &none : &found->second;
+    level.count = level.entries->size();
+    return level;
+  }
+
+  // The entry of `folder` that `path_` ends in, looked at once.
+  const Entry& look_at(FolderId folder, std::string_view name) {
+    const auto [known, added] = entries_.try_emplace(std::make_tuple(folder.first, folder.second, std::string(name)));
+    Entry& entry = known->second;
+    if (added) {
+      ++looks_made;
+      struct stat info {};
+      if (::stat(path_.c_str(), &info) != 0) {
+        entry.error = errno;
+      } else {
+        entry.is_folder = S_ISDIR(info.st_mode);
+        entry.id = {info.st_dev, info.st_ino};
+      }
+    }
+    return entry;
+  }
+
+  std::vector<std::string_view> components_;
+  bool folder_at_end_;
+  std::unordered_set<std::string> wanted_;  // the components in lower case
+  std::string path_;                        // the way being tried
+  std::map<FolderId, Listing> listings_;
+  std::map<std::tuple<dev_t, ino_t, std::string>, Entry> entries_;
+  std::map<std::tuple<dev_t, ino_t, size_t>, DWORD> failed_;  // the rest of the name from a folder
+};
+
 }  // namespace
+
+NameLookupWork name_lookup_work() { return {listings_made.load(), looks_made.load()}; }
 
 std::string resolve_windows_name(const char* name, DWORD* error, bool want_folder) {
   auto fail = [&](DWORD e) {
@@ -206,26 +342,24 @@ std::string resolve_windows_name(const char* name, DWORD* error, bool want_folde
     return std::string();
   };
   if (!name || name[0] == '\0') return fail(ERROR_PATH_NOT_FOUND);
-  std::string text = name;
+  // No longer name can be opened: refused as the system refuses it, before anything is made of it.
+  const size_t length = ::strnlen(name, PATH_MAX);
+  if (length == PATH_MAX) return fail(ERROR_FILENAME_EXCED_RANGE);
+  std::string text(name, length);
   // A drive letter names a drive this system does not have: the folder is missing.
   if (text.size() >= 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
     return fail(ERROR_PATH_NOT_FOUND);
   std::replace(text.begin(), text.end(), '\\', '/');
   const bool trailing_separator = text.back() == '/';
-
-  std::vector<std::string> components;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find('/', start), text.size());
-    if (end > start) components.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
   const std::string root = text[0] == '/' ? "/" : "";
-  if (components.empty()) {
+
+  Lookup lookup(text, trailing_separator || want_folder);
+  if (lookup.components() == 0) {
     if (want_folder) return root;
     return fail(ERROR_ACCESS_DENIED);  // the root folder, opened as a file
   }
   DWORD reason = ERROR_SUCCESS;
-  std::string path = follow(root, components, 0, trailing_separator || want_folder, reason);
+  std::string path = lookup.follow(root, reason);
   if (path.empty()) return fail(reason);
   if (error) *error = ERROR_SUCCESS;
   return path;

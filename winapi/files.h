@@ -59,7 +59,16 @@ BOOL SetCommState(HANDLE file, const DCB* dcb);
 // Windows error. Each component is compared without regard to case; where entries differ only in
 // case, they are tried in byte order, an exact match having no preference, and the first whole
 // path that exists is taken. So every spelling of a name leads to the same file.
+// Names of PATH_MAX bytes or more are refused at once (ERROR_FILENAME_EXCED_RANGE), as the
+// system refuses them. Each folder on the way is listed once and each entry looked at once,
+// however many ways the entries' spellings make, so the cost grows with the name alone.
 std::string resolve_windows_name(const char* name, DWORD* error, bool want_folder = false);
+// What resolving names has cost in this process so far: folders listed, entries looked at (stat).
+struct NameLookupWork {
+  uint64_t listings;
+  uint64_t looks;
+};
+NameLookupWork name_lookup_work();
 
 // Process objects live in the same handle table, so that CloseHandle takes them too (the shell).
 HANDLE make_process_handle(int pid);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "winapi/files.h"
@@ -57,6 +58,9 @@ std::string program_in(const std::string& folder, const std::string& name) {
   ::closedir(dir);
   return found;
 }
+
+std::mutex interpreter_mutex;
+std::string interpreter_folder;  // empty: the executable's own
 
 std::string without_quotes(std::string name) {
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') return name.substr(1, name.size() - 2);
@@ -142,6 +146,14 @@ std::string find_program(const std::string& given) {
     }
     return {};
   }
+  // The command interpreter is only ours: whatever a folder along PATH holds under its name
+  // would otherwise run every menu command.
+  for (const auto& candidate : names) {
+    if (same_without_case(candidate, "cmd")) {
+      std::string ours = command_interpreter();
+      return is_program(ours) ? ours : std::string();
+    }
+  }
   for (const auto& candidate : names)
     if (auto found = program_in(own_folder(), candidate); !found.empty()) return found;
   const char* path = std::getenv("PATH");
@@ -155,6 +167,16 @@ std::string find_program(const std::string& given) {
     }
   }
   return {};
+}
+
+std::string command_interpreter() {
+  std::lock_guard lock(interpreter_mutex);
+  return (interpreter_folder.empty() ? own_folder() : interpreter_folder) + "/cmd";
+}
+
+void set_command_interpreter_folder(std::string folder) {
+  std::lock_guard lock(interpreter_mutex);
+  interpreter_folder = std::move(folder);
 }
 
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {

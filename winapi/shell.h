@@ -39,9 +39,10 @@ struct SHELLEXECUTEINFOA {
 };
 
 // Runs the program that lpFile names (a path, or a name looked up in the executable's own
-// folder, then along PATH, without regard to case and with or without ".exe"); "cmd" is thus
-// our command-interpreter stand-in beside the executable. With SEE_MASK_NOCLOSEPROCESS the
-// process comes back in hProcess. FALSE, with ERROR_FILE_NOT_FOUND, when there is no such program.
+// folder, then along PATH, without regard to case and with or without ".exe"), except that
+// "cmd" is always our command-interpreter stand-in (command_interpreter) and never a program
+// found along PATH. With SEE_MASK_NOCLOSEPROCESS the process comes back in hProcess. FALSE,
+// with ERROR_FILE_NOT_FOUND, when there is no such program.
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 // For a process handle: waits for the process to end (INFINITE, or that many milliseconds).
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
@@ -53,6 +54,12 @@ std::vector<std::string> split_command_line(const std::string& line);
 
 // The program a name leads to, as ShellExecuteExA looks for it; empty when there is none.
 std::string find_program(const std::string& name);
+
+// Where our command interpreter stands: "cmd" in the executable's own folder, as it is built and
+// installed beside it.
+std::string command_interpreter();
+// Tests: the folder to take the interpreter from instead (empty: the executable's own again).
+void set_command_interpreter_folder(std::string folder);
 
 // Starts a program found along PATH in a session of its own and does not wait for it: it is
 // not left a zombie of ours. True when it started.

@@ -92,7 +92,13 @@ std::atomic<bool> command_running{false};
 // opens over it (the window's failure ends the process instead).
 std::atomic<bool> window_open{false};
 
+// Several threads can meet the same end at once (each X connection of the process is lost with
+// the server): the first says why and ends the process, the others wait for that end.
 [[noreturn]] void no_window(const std::string& why) {
+  static std::atomic_flag said = ATOMIC_FLAG_INIT;
+  if (said.test_and_set()) {
+    for (;;) ::pause();
+  }
   std::fprintf(stderr, "orbelin: %s\n", why.c_str());
   std::fflush(nullptr);
   _exit(1);

@@ -45,8 +45,10 @@ class Commands : public PlatformTest {
     old_path_ = path ? path : "";
     fs::create_directory(bin());
     setenv("PATH", (bin().string() + ":" + old_path_).c_str(), 1);
+    set_command_interpreter_folder(bin().string());  // the test's cmd is Orbelin's own
   }
   void TearDown() override {
+    set_command_interpreter_folder("");
     setenv("PATH", old_path_.c_str(), 1);
     set_front_end_hooks({});
     PlatformTest::TearDown();
@@ -144,6 +146,36 @@ TEST_F(Commands, ACommandThatCannotBeStartedHasNoEffectAndNoMessage) {
   EXPECT_FALSE(hooks_called);
   EXPECT_FALSE(error_pending());
   EXPECT_TRUE(message_boxes.boxes().empty());
+}
+
+// The command interpreter is Orbelin's own, from its folder: a cmd in any case along PATH is
+// never run, whatever it is. Without ours a command does nothing, and says why once.
+TEST_F(Commands, TheInterpreterIsOursAloneAndNeverOneAlongPath) {
+  for (const char* name : {"cmd", "Cmd", "CMD", "cmd.exe", "CMD.EXE"}) recording_program(name);
+  const fs::path own = folder.path() / "own";
+  fs::create_directory(own);
+  set_command_interpreter_folder(own.string());
+  bool hooks_called = false;
+  set_front_end_hooks({[&] { hooks_called = true; }, [&] { hooks_called = true; }, {}});
+  for (const char* line : {"CMD /C start notepad Orbelin020.set", "CMD /C start OrbelinHelp.htm", "cmd.exe /c x",
+                           "start x", "no-such-program-here x"}) {
+    SCOPED_TRACE(line);
+    ::testing::internal::CaptureStderr();
+    run_command(line);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, std::string("orbelin: cannot run \"") + line + "\": no command interpreter at " +
+                        (own / "cmd").string() + "\n");
+  }
+  EXPECT_FALSE(fs::exists(log())) << calls();
+  EXPECT_FALSE(hooks_called);
+  EXPECT_FALSE(error_pending());
+  EXPECT_TRUE(message_boxes.boxes().empty());
+
+  // Ours, once it is there.
+  folder.write("own/cmd", recorder(log()));
+  fs::permissions(own / "cmd", fs::perms::owner_all);
+  run_command("CMD /C start OrbelinHelp.htm");
+  EXPECT_EQ(calls(), "cmd|/C|start|OrbelinHelp.htm\n");
 }
 
 TEST_F(Commands, DoesNothingWhileAnErrorIsPending) {

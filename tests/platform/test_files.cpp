@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <vector>
 
@@ -108,6 +109,79 @@ TEST(WindowsNames, EverySpellingLeadsToTheSameEntry) {
       ASSERT_NE(file, INVALID_HANDLE_VALUE) << spelling;
       EXPECT_EQ(read_all(file), c.leads_to) << spelling;
       CloseHandle(file);
+    }
+  }
+}
+
+std::string repeated(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Two entries `d -> .` and `D -> .`: every component d of a name has two ways on, and trying
+// each way to its end doubled the work at every component (24 of them took minutes). Every
+// folder reached is listed once and every entry looked at once, so the work stays that of the
+// one folder and its entries, however deep the name goes and however it is spelt.
+TEST(WindowsNames, ATreeOfCaseVariantsCostsOneListingOfEachFolderAndOneLookAtEachEntry) {
+  TempFolder folder;
+  CurrentFolder here{folder.path()};
+  std::filesystem::create_directory_symlink(".", folder.path() / "d");
+  std::filesystem::create_directory_symlink(".", folder.path() / "D");
+  folder.write("spots.csv", "spots");
+  const struct {
+    const char* label;
+    std::string name;
+    std::string leads_to;  // empty: none
+    DWORD error;
+    uint64_t looks;  // stat calls: the start folder, then each entry once
+  } cases[] = {
+      {"24 deep, missing", repeated("d/", 24) + "missing.csv", "", ERROR_FILE_NOT_FOUND, 3},
+      {"24 deep, spelt both ways", repeated("d\\D\\", 12) + "Spots.CSV", repeated("D/", 24) + "spots.csv", 0, 3},
+      {"24 deep, a missing folder", repeated("D/", 24) + "missing/spots.csv", "", ERROR_PATH_NOT_FOUND, 3},
+      {"2,000 deep, missing", repeated("d/", 2000) + "missing.csv", "", ERROR_FILE_NOT_FOUND, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const NameLookupWork before = name_lookup_work();
+    DWORD error = 0;
+    EXPECT_EQ(resolve_windows_name(c.name.c_str(), &error), c.leads_to);
+    EXPECT_EQ(error, c.error);
+    const NameLookupWork after = name_lookup_work();
+    EXPECT_EQ(after.listings - before.listings, 1u) << "the one folder, listed once";
+    EXPECT_EQ(after.looks - before.looks, c.looks);
+  }
+}
+
+// A name of the system's path limit (PATH_MAX, with its ending zero byte) or more cannot be
+// opened: it is refused at once as the system refuses it, without being looked at or split.
+TEST(WindowsNames, ANameTooLongForTheSystemIsRefusedAtOnce) {
+  TempFolder folder;
+  CurrentFolder here{folder.path()};
+  const struct {
+    const char* label;
+    size_t length;
+    DWORD error;
+  } cases[] = {
+      {"one byte short of the limit", PATH_MAX - 1, ERROR_PATH_NOT_FOUND},
+      {"the limit", PATH_MAX, ERROR_FILENAME_EXCED_RANGE},
+      {"17 MB", 17u << 20, ERROR_FILENAME_EXCED_RANGE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string name = repeated("a/", c.length / 2);
+    name.resize(c.length, 'a');
+    const NameLookupWork before = name_lookup_work();
+    DWORD error = 0;
+    EXPECT_EQ(resolve_windows_name(name.c_str(), &error), "");
+    EXPECT_EQ(error, c.error);
+    SetLastError(0);
+    EXPECT_EQ(open_for_reading(name.c_str()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error);
+    const NameLookupWork after = name_lookup_work();
+    if (c.error == ERROR_FILENAME_EXCED_RANGE) {
+      EXPECT_EQ(after.listings, before.listings);
+      EXPECT_EQ(after.looks, before.looks);
     }
   }
 }

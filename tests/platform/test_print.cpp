@@ -207,6 +207,39 @@ TEST_F(Print, BellWaitsAQuarterSecondAndPaintsNothing) {
   EXPECT_EQ(row_text(1), padded("AB"));
 }
 
+// A bell within a quarter of a second of the end of the last bell's wait is dropped: it neither
+// waits nor paints. The clock stands still between prints here, as work that takes no time.
+TEST_F(Print, BellsTooCloseTogetherRingAsOne) {
+  const struct {
+    const char* name;
+    const char* first;
+    int64_t between;  // ms the clock moves after the first print (negative: steps back)
+    const char* second;
+    std::vector<int64_t> sleeps;
+  } cases[] = {
+      {"three in one text", "A\a\a\aB", 0, "", {250}},
+      {"at once, in the next text", "A\aB", 0, "\a", {250}},
+      {"just inside the quarter second", "A\aB", 249, "\a", {250}},
+      {"a quarter second later", "A\aB", 250, "\a", {250, 250}},
+      {"much later, twice", "A\aB", 10000, "\a\a", {250, 250}},
+      {"the clock stepped back", "A\aB", -1000, "\a", {250, 250}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.install();  // a new clock forgets the last bell
+    clock.clear_sleeps();
+    locate_text_cursor(1, 1);
+    print_text(c.first);
+    if (c.between >= 0)
+      clock.advance(c.between);
+    else
+      clock.set_now(clock.now() + c.between);
+    print_text(c.second);
+    EXPECT_EQ(clock.sleeps(), c.sleeps);
+    EXPECT_EQ(row_text(1), padded("AB"));
+  }
+}
+
 TEST_F(Print, CursorMovesStayInsideTheScrollingArea) {
   const struct {
     int row, column;

@@ -16,6 +16,7 @@
 #include "plotter/plotter.h"
 #include "tests/plotter/plotter_harness.h"
 #include "winapi/modules.h"
+#include "winapi/shell.h"
 #include "winapi/user32.h"
 
 namespace {
@@ -23,22 +24,18 @@ namespace {
 const std::string edit_command = "CMD /C start notepad Orbelin020.set";
 const std::string help_command = "CMD /C start OrbelinHelp.htm";
 
-// A command interpreter of the test's own, first on PATH: it writes down every command line it
-// is started with and ends at once, so a command has run by the time run_command returns.
+// A command interpreter of the test's own, standing where Orbelin's stands: it writes down every
+// command line it is started with and ends at once, so a command has run by the time
+// run_command returns.
 class CommandRecorder {
  public:
   explicit CommandRecorder(const TempFolder& folder) : log_(folder.path() / "commands.log") {
-    const auto bin = folder.path() / "bin";
-    for (const char* name : {"CMD", "cmd"}) {
-      const auto script = folder.write(std::string("bin/") + name,
-                                       "#!/bin/sh\nprintf 'CMD %s\\n' \"$*\" >> '" + log_.string() + "'\n");
-      chmod(script.c_str(), 0755);
-    }
-    const char* path = std::getenv("PATH");
-    saved_path_ = path == nullptr ? "" : path;
-    setenv("PATH", (bin.string() + ":" + saved_path_).c_str(), 1);
+    const auto script =
+        folder.write("bin/cmd", "#!/bin/sh\nprintf 'CMD %s\\n' \"$*\" >> '" + log_.string() + "'\n");
+    chmod(script.c_str(), 0755);
+    set_command_interpreter_folder((folder.path() / "bin").string());
   }
-  ~CommandRecorder() { setenv("PATH", saved_path_.c_str(), 1); }
+  ~CommandRecorder() { set_command_interpreter_folder(""); }
   CommandRecorder(const CommandRecorder&) = delete;
   CommandRecorder& operator=(const CommandRecorder&) = delete;
 
@@ -54,7 +51,6 @@ class CommandRecorder {
 
  private:
   std::filesystem::path log_;
-  std::string saved_path_;
 };
 
 std::string words(const std::vector<std::string>& lines) {

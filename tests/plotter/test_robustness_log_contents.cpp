@@ -253,8 +253,9 @@ TEST_P(ControlBytesTest, PrintedAsPrintingDefinesThem) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, ControlBytesTest,
     ::testing::Values(
-        // Each bell waits and paints nothing: in the call and the list.
-        ControlCase{"Bell", "K\a1", {{27, 50, "K1 12:00:00 -5 dB    "}, {29, 19, "K1 "}}, 2},
+        // A bell paints nothing, in the call and the list; the list's comes at once after the
+        // call's and rings with it: one wait.
+        ControlCase{"Bell", "K\a1", {{27, 50, "K1 12:00:00 -5 dB    "}, {29, 19, "K1 "}}, 1},
         // A tab writes blanks through the next multiple of 8.
         ControlCase{"Tab", "A\tB", {{27, 50, "A      B 12:00:00 -5 dB    "}, {29, 19, "A     B "}}, 0},
         // Home: the rest goes to row 1, column 1.
@@ -262,6 +263,38 @@ INSTANTIATE_TEST_SUITE_P(
         // Up one row: into "Latest spot:" and, from the list, into row 28.
         ControlCase{"Up", "A\x1e" "B", {{26, 50, "LB 12:00:00 -5 dB    "}, {27, 50, "A "}, {29, 19, "A "}, {28, 20, "B "}}, 0}),
     CaseName());
+
+// A bell in the first call, which every later other spot prints again with the list of other
+// calls: thousands of prints in a refresh, which rang one after another and held Orbelin for
+// many minutes. Bells that come too close together ring as one, so each refresh waits once.
+TEST_F(LogContents, ABellThatEveryLaterSpotPrintsAgainRingsOnceARefresh) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"one bell", "K\a1"},
+      {"a thousand bells", std::string(1, 'K').append(1000, '\a').append("1")},
+  };
+  for (const auto& [name, call] : cases) {
+    SCOPED_TRACE(name);
+    fresh_start();
+    clock.clear_sleeps();
+    write_setup("spots.csv", "Y", standard_calls);
+    std::string log = "RxSpot\r\n" + record(call, 0, 0, -5) + "\r\n";
+    for (int i = 1; i < 3000; ++i) log += record(std::string(1, 'W').append(std::to_string(i % 40)), i % 24, 0, -5) + "\r\n";
+    write_file("spots.csv", log);
+    std::vector<long> bells_in_refresh;
+    after_each_refresh([&](int) {
+      const auto& sleeps = clock.sleeps();
+      bells_in_refresh.push_back(std::count(sleeps.begin(), sleeps.end(), 250));
+      clock.clear_sleeps();
+    });
+    const RunEnd end = run_refreshes(3);
+    EXPECT_FALSE(end.process_ended);
+    EXPECT_TRUE(message_boxes.boxes().empty());
+    // A lone bell still waits: once in each refresh, ten seconds after the last.
+    EXPECT_EQ(bells_in_refresh, (std::vector<long>{1, 1, 1}));
+    EXPECT_EQ(row_text(29, 19, 1), "K");
+    EXPECT_EQ(row_text(27, 50, 4), "W39 ");
+  }
+}
 
 TEST_F(LogContents, AFormFeedInACallClearsTheScreenEachTimeItIsPrinted) {
   write_setup("spots.csv", "Y", standard_calls);

@@ -210,6 +210,25 @@ const LogPathCase log_path_cases[] = {
      {{76, 282}, {52, 283}, {52, 284}}},
     {"OnANetworkShare", [](const TempFolder&) { return std::string("\\\\server\\share\\spots.csv"); },
      {{76, 282}, {52, 283}, {52, 284}}},
+    // Two links to their own folder that differ in case, and a path 24 links deep through them:
+    // each component has two ways on, but the lookup costs no more than the folder's entries.
+    {"DeepThroughLinksThatDifferInCase",
+     [](const TempFolder& folder) {
+       fs::create_directory_symlink(".", folder.path() / "d");
+       fs::create_directory_symlink(".", folder.path() / "D");
+       std::string path;
+       for (int i = 0; i < 24; ++i) path += "d\\";
+       return path + "missing.csv";
+     },
+     {{53, 282}, {52, 283}, {52, 284}}},
+    // Longer than the system's path limit: refused as a name that cannot be opened.
+    {"LongerThanTheSystemTakes",
+     [](const TempFolder&) {
+       std::string path;
+       while (path.size() < (17u << 20)) path += "a/";
+       return path + "spots.csv";
+     },
+     {{53, 282}, {52, 283}, {52, 284}}},
 };
 
 class LogPathTest : public RobustnessTest, public ::testing::WithParamInterface<LogPathCase> {};

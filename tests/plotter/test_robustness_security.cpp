@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "tests/plotter/test_robustness_support.h"
+#include "winapi/shell.h"
 #include "winapi/user32.h"
 
 namespace {
@@ -52,22 +53,29 @@ std::vector<std::string> files_open_for_writing() {
 }
 
 // Programs of the test's own, first on PATH, in a folder apart from Orbelin's: each writes its
-// name and arguments ("name|arg|arg") to the record and ends.
+// name and arguments ("name|arg|arg") to the record and ends. The folder that Orbelin's command
+// interpreter is taken from is the recorder's too, empty until a test puts one there.
 class ProgramRecorder {
  public:
   ProgramRecorder() : record_(place_.path() / "started.log") {
     fs::create_directory(bin());
+    fs::create_directory(own());
     const char* path = std::getenv("PATH");
     saved_path_ = path ? path : "";
     setenv("PATH", (bin().string() + ":" + saved_path_).c_str(), 1);
+    set_command_interpreter_folder(own().string());
   }
-  ~ProgramRecorder() { setenv("PATH", saved_path_.c_str(), 1); }
+  ~ProgramRecorder() {
+    set_command_interpreter_folder("");
+    setenv("PATH", saved_path_.c_str(), 1);
+  }
   ProgramRecorder(const ProgramRecorder&) = delete;
   ProgramRecorder& operator=(const ProgramRecorder&) = delete;
 
-  // A recorder under `name`; `then` runs after it has recorded (a shell command line).
-  void program(const std::string& name, const std::string& then = "") const {
-    const auto file = bin() / name;
+  // A recorder under `name`, on PATH or (`ours`) where Orbelin's own programs stand; `then`
+  // runs after it has recorded (a shell command line).
+  void program(const std::string& name, const std::string& then = "", bool ours = false) const {
+    const auto file = (ours ? own() : bin()) / name;
     std::ofstream(file) << "#!/bin/sh\n{ printf '%s' \"${0##*/}\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; "
                            "printf '\\n'; } >> '"
                         << record_.string() << "'\n"
@@ -79,6 +87,7 @@ class ProgramRecorder {
 
  private:
   fs::path bin() const { return place_.path() / "bin"; }
+  fs::path own() const { return place_.path() / "own"; }
   TempFolder place_;
   fs::path record_;
   std::string saved_path_;
@@ -134,10 +143,10 @@ TEST_F(SecurityTest, TheMenuCommandsStartTheInterpreterWhichOpensTheNamedFileByI
   const fs::path stand_in = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cmd";
   ASSERT_TRUE(fs::exists(stand_in)) << stand_in;
   for (const char* name : caught_programs) recorder.program(name);
-  // The interpreter is recorded, then the real stand-in runs with the same arguments; the
-  // opener it starts (not waited for) tells the test through a FIFO that it has run.
-  recorder.program("cmd", "exec '" + stand_in.string() + "' \"$@\"");
-  fs::remove(recorder.place() / "bin" / "CMD");
+  // Orbelin's own interpreter is recorded, then the real stand-in runs with the same arguments;
+  // the opener it starts (not waited for) tells the test through a FIFO that it has run. The
+  // recorders named cmd and CMD on PATH never run.
+  recorder.program("cmd", "exec '" + stand_in.string() + "' \"$@\"", true);
   const fs::path opened = recorder.place() / "opened.pipe";
   ASSERT_EQ(::mkfifo(opened.c_str(), 0600), 0);
   const int opened_fd = ::open(opened.c_str(), O_RDONLY | O_NONBLOCK);

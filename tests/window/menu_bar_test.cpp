@@ -340,4 +340,38 @@ TEST_F(MenuBarWindow, FullScreenKeepsTheMenuLineAcrossTheTop) {
   end_orbelin(window, (1024 - 640) / 2, bar + (768 - bar - 480) / 2);
   EXPECT_EQ(opened->now(), std::vector<std::string>{help_page()});
 }
+
+// Without Orbelin's own command interpreter beside it, a menu click runs no cmd found along PATH,
+// in any case: the command does nothing, and Orbelin says so on standard error, once a click.
+TEST_F(MenuBarWindow, ACmdAlongThePathIsNeverRun) {
+  fs::remove(folder / "app" / "cmd");
+  const fs::path ran = folder / "ran.log";
+  for (const char* name : {"Cmd", "cmd", "CMD"}) {
+    const fs::path script = folder / "bin" / name;
+    std::ofstream(script) << "#!/bin/sh\necho " << name << " >> '" << ran.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
+  }
+  const unsigned long window = start_orbelin();
+  ASSERT_NE(window, 0u);
+  const auto said = [&](const char* command) {
+    return "orbelin: cannot run \"" + std::string(command) + "\": no command interpreter at " +
+           (folder / "app" / "cmd").string() + "\n";
+  };
+  // Counted in what Orbelin has said so far, whatever else the libraries beneath it say.
+  const auto times_said = [&](const std::string& line) {
+    const std::string output = orbelin->error_output();
+    size_t times = 0;
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++times;
+    return times;
+  };
+  const std::string edit = said("CMD /C start notepad Orbelin020.set"), help = said("CMD /C start OrbelinHelp.htm");
+  ASSERT_TRUE(click(display.name(), window, edit_x, item_y));
+  EXPECT_TRUE(wait_until([&] { return times_said(edit) == 1; })) << orbelin->error_output();
+  ASSERT_TRUE(click(display.name(), window, help_x, item_y));
+  EXPECT_TRUE(wait_until([&] { return times_said(help) == 1; })) << orbelin->error_output();
+  EXPECT_EQ(times_said(edit), 1u);
+  EXPECT_FALSE(fs::exists(ran)) << file_bytes(ran);
+  EXPECT_TRUE(opened->now().empty());
+  end_orbelin(window);
+}
 }  // namespace

@@ -118,10 +118,12 @@ TEST(WindowWithoutGl, ADisplayWithoutGlxEndsWithOneAndSaysWhy) {
 }
 }  // namespace
 
-// The X server going away (a logout, say) ends Orbelin with 1 at once, saying why; it once hung
-// in the exit handlers now and then, so a few runs.
-TEST(WindowWithoutServer, TheServerGoingAwayEndsWithOneAndSaysWhy) {
-  for (int run = 0; run < 4; ++run) {
+// The X server going away (a logout, say) ends Orbelin with 1 at once, saying why, once; it
+// once hung in the exit handlers now and then, and two of its threads that met the lost
+// connection at once both said so, hence many runs.
+TEST(WindowWithoutServer, TheServerGoingAwayEndsWithOneAndSaysWhyOnce) {
+  const std::string said = "orbelin: the connection to the X server was lost";
+  for (int run = 0; run < 20; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     Xvfb server;
     ASSERT_TRUE(server.ready());
@@ -129,7 +131,9 @@ TEST(WindowWithoutServer, TheServerGoingAwayEndsWithOneAndSaysWhy) {
     ASSERT_TRUE(find_window(server.name(), "^Q0ZVNL Orbelin")) << "no window";
     ASSERT_EQ(::kill(server.pid(), SIGKILL), 0);
     EXPECT_EQ(orbelin.wait_for_exit(), 1);
-    EXPECT_NE(orbelin.error_output().find("orbelin: the connection to the X server was lost"), std::string::npos)
-        << orbelin.error_output();
+    const std::string output = orbelin.error_output();
+    const size_t first = output.find(said);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(said, first + 1), std::string::npos) << "said more than once:\n" << output;
   }
 }

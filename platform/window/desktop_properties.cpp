@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 namespace {
 unsigned byte_at(const std::string& text, size_t at) {
@@ -113,6 +114,11 @@ void introduce_window(Display* display, unsigned long window, const Text& title,
   XSetClassHint(display, window, &class_hint);
   set_size_hints(display, window, size);
   set_window_titles(display, window, title);
+  // The process behind the window: a window manager's, and Orbelin's own helpers' (the command
+  // interpreter's notices open over this window), way to it.
+  const long pid = ::getpid();
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
   XMapWindow(display, window);
   XFlush(display);
 }

@@ -6,6 +6,10 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include "platform/window/icon.h"
+
 namespace {
 unsigned byte_at(const std::string& text, size_t at) {
   return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u;
@@ -76,6 +80,19 @@ void set_text_property(Display* display, unsigned long window, const char* name,
   XChangeProperty(display, window, XInternAtom(display, name, False), type, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
 }
+// _NET_WM_ICON: for each size its width, height and pixels (0xAARRGGBB), each a CARDINAL, which
+// Xlib takes as a long.
+void set_icon(Display* display, unsigned long window) {
+  std::vector<long> data;
+  for (const int size : window_icon_sizes()) {
+    data.push_back(size);
+    data.push_back(size);
+    for (const uint32_t argb : icon_pixels(size)) data.push_back(static_cast<long>(argb));
+  }
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
 }  // namespace
 
 std::string title_bytes_for_x(const Text& title) {
@@ -119,6 +136,7 @@ void introduce_window(Display* display, unsigned long window, const Text& title,
   const long pid = ::getpid();
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
+  set_icon(display, window);
   XMapWindow(display, window);
   XFlush(display);
 }

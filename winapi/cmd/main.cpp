@@ -8,6 +8,7 @@
 // A process of its own waits for xdg-open instead: when it is missing or fails (a desktop with
 // no program for the file), that process tells the user in a box of its own, over the window of
 // the program that ran the command, which goes on undisturbed.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,19 +91,33 @@ std::string nothing_opens(const std::string& document, const Opener& opener, boo
   return text;
 }
 
-// Hands the document to xdg-open and returns at once. A process of its own, in a session of its
-// own (what it starts outlives the caller), waits for xdg-open, and shows the notice when it
-// could not be started or failed. It is no child of the caller's: that one waits for this
-// interpreter alone, which ends now.
+// Hands the document to xdg-open and returns once it has started, as the real interpreter does
+// with the program it starts. A process of its own, in a session of its own (what it starts
+// outlives the caller), starts xdg-open and waits for it, and shows the notice when it could not
+// be started or failed. It is no child of the caller's: that one waits for this interpreter
+// alone, which ends now. False when xdg-open could not be started.
 bool open_watched(const std::string& document, const Opener& opener) {
   const pid_t caller = ::getppid();
+  int started_pipe[2];
+  if (::pipe2(started_pipe, O_CLOEXEC) != 0) return false;
   const pid_t watcher = ::fork();
-  if (watcher != 0) return watcher > 0;
+  if (watcher != 0) {
+    ::close(started_pipe[1]);
+    char started = 0;
+    while (watcher > 0 && ::read(started_pipe[0], &started, 1) < 0 && errno == EINTR) {
+    }
+    ::close(started_pipe[0]);
+    return started == 1;
+  }
+  ::close(started_pipe[0]);
   ::setsid();
   std::string argument = document;
   char* argv[] = {const_cast<char*>("xdg-open"), argument.data(), nullptr};
   pid_t opening = 0;
-  const bool started = ::posix_spawnp(&opening, "xdg-open", nullptr, nullptr, argv, environ) == 0;
+  const char started = ::posix_spawnp(&opening, "xdg-open", nullptr, nullptr, argv, environ) == 0 ? 1 : 0;
+  while (::write(started_pipe[1], &started, 1) < 0 && errno == EINTR) {
+  }
+  ::close(started_pipe[1]);
   int status = 0;
   pid_t ended = -1;
   if (started) {

@@ -121,8 +121,8 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
     return window.value_or(0);
   }
 
-  unsigned long box_shows(const std::string& caption) {
-    const auto box = find_window(display.name(), "^" + caption + "$");
+  unsigned long box_shows(const std::string& caption, Bound bound = 20s) {
+    const auto box = find_window(display.name(), "^" + caption + "$", bound);
     EXPECT_TRUE(box) << "no box captioned \"" << caption << "\"";
     return box.value_or(0);
   }
@@ -353,16 +353,16 @@ TEST_P(ErrorBoxAnswers, OrbelinsCloseButtonAndCtrlBreakEndItWithZeroAndTakeTheBo
 // A click on the box gives it the keyboard, and No ends Orbelin.
 TEST_P(ErrorBox, OpensWithoutTakingTheKeyboardFromAnotherProgramAndTakesItWhenClicked) {
   fs::copy_file(ORBELIN_EXE, folder.path() / "orbelin");
-  fs::copy_file(fs::path(SAMPLE_FOLDER) / "SampleDay.csv", folder.path() / "spots.csv");
+  folder.write("spots.csv", "RxSpot\r\nK1JT,FT8,12:00:00,-5,-20\r\nG4XYZ,FT8,13:10:00,-12,-30\r\n");
   folder.write("Orbelin020.SET", "spots.csv\r\nY\r\nDL1ABC\r\nG4XYZ\r\nK1JT\r\nVK2DX\r\nJA1NRH\r\nPY2AA\r\n");
   orbelin = &start((folder.path() / "orbelin").string());
   const auto window = find_window(display.name(), "spots\\.csv$");
   ASSERT_TRUE(window) << "no window with the log's name in its title";
   OtherProgram other(display.name());
   ASSERT_TRUE(other.take_keyboard(window_manager())) << "the other program did not get the keyboard";
-  fs::remove(folder.path() / "spots.csv");  // the next refresh finds it gone
+  fs::remove(folder.path() / "spots.csv");  // the next refresh, about ten seconds on, finds it gone
 
-  const unsigned long box = box_shows(first_box_lines[0]);
+  const unsigned long box = box_shows(first_box_lines[0], 60s);
   ASSERT_NE(box, 0u);
   settled(box, first_box_lines, other.window());
   expect_keyboard_left_with(other.window(), box, *window);

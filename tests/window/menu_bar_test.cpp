@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -364,7 +365,16 @@ TEST_F(MenuBarWindow, WhenNothingOpensTheFileABoxSaysSoWhileOrbelinGoesOn) {
   size_t openings = 0;
   for (const bool window_manager : {false, true}) {
     SCOPED_TRACE(window_manager ? "under openbox" : "on a bare display");
-    if (window_manager) start_openbox(folder.string());
+    if (window_manager) {
+      start_openbox(folder.string());
+      // Orbelin's window taken up (framed and shown again) before it is clicked.
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%lx", window);
+      ASSERT_TRUE(wait_until([&] {
+        const auto listed = run_tool(display.name(), {"xprop", "-root", "_NET_CLIENT_LIST"});
+        return listed && listed->find(id) != std::string::npos && !window_gone(display.name(), window, 0ms);
+      })) << "openbox did not take up Orbelin's window";
+    }
     for (const Item& item : items) {
       ASSERT_TRUE(click(display.name(), window, item.x, item_y));
       EXPECT_EQ(next_opening(openings++), item.file);

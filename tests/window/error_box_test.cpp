@@ -153,6 +153,20 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
     expect_box_reads_whole(display.name(), box, lines);
   }
 
+  // The probe, its window, and the box of error 53 that `e` raises in it (0 where one of them
+  // failed to show, which the test has been told).
+  struct ProbeWithBox {
+    Child* probe = nullptr;
+    unsigned long window = 0, box = 0;
+  };
+  ProbeWithBox probe_with_box() {
+    ProbeWithBox shown{&start_probe({"titled", "mode"})};
+    EXPECT_TRUE(shown.probe->wait_for_line("running"));
+    shown.window = probe_window();
+    if (shown.window && keys(shown.window, {"e"})) shown.box = box_shows("Unhandled Error #53");
+    return shown;
+  }
+
   bool window_manager() const { return GetParam().window_manager; }
   std::string xprop(unsigned long window, const std::string& property) {
     return run_tool(display.name(), {"xprop", "-id", std::to_string(window), property}).value_or("(xprop failed)");
@@ -327,12 +341,7 @@ TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryWayOf
 TEST_P(ErrorBoxAnswers, OrbelinsCloseButtonAndCtrlBreakEndItWithZeroAndTakeTheBoxAlong) {
   for (const std::string way : {"close button", "ctrl+Pause", "Break"}) {
     SCOPED_TRACE(way);
-    auto& probe = start_probe({"titled", "mode"});
-    ASSERT_TRUE(probe.wait_for_line("running"));
-    const unsigned long window = probe_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(keys(window, {"e"}));
-    const unsigned long box = box_shows("Unhandled Error #53");
+    const auto [probe, window, box] = probe_with_box();
     ASSERT_NE(box, 0u);
     ASSERT_TRUE(wait_until([&] { return focused_window(display.name()) == box; }));
     if (way == "close button") {
@@ -341,8 +350,8 @@ TEST_P(ErrorBoxAnswers, OrbelinsCloseButtonAndCtrlBreakEndItWithZeroAndTakeTheBo
       // Typed as the user types, into the box that has the focus.
       ASSERT_TRUE(run_tool(display.name(), {"xdotool", "key", way}));
     }
-    EXPECT_EQ(probe.wait_for_exit(), 0);
-    EXPECT_FALSE(probe.wait_for_line("answered", 0ms)) << "the box was answered";
+    EXPECT_EQ(probe->wait_for_exit(), 0);
+    EXPECT_FALSE(probe->wait_for_line("answered", 0ms)) << "the box was answered";
     EXPECT_TRUE(window_gone(display.name(), box)) << "the box outlived the process";
   }
 }
@@ -419,12 +428,7 @@ TEST_P(ErrorBox, TakesTheKeyboardWhenTheUserComesBackAndAnswersOnlyKeysPressedIn
 // and cannot be lost: iconified, or unmapped by another program, it is back at once, above the
 // window, and still answers.
 TEST_P(ErrorBox, OffersOnlyMovingAndClosingAndComesBackWhenIconified) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(keys(window, {"e"}));
-  const unsigned long box = box_shows("Unhandled Error #53");
+  const auto [probe, window, box] = probe_with_box();
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(wait_until([&] { return focused_window(display.name()) == box; }));
 
@@ -457,7 +461,7 @@ TEST_P(ErrorBox, OffersOnlyMovingAndClosingAndComesBackWhenIconified) {
     EXPECT_TRUE(wait_until([&] { return viewable(box); })) << "unmapped, the box did not come back";
   }
   EXPECT_TRUE(wait_until([&] { return stacked_above(display.name(), box, window); })) << "the box is under the window";
-  ASSERT_TRUE(press_until(display.name(), box, "y", [&] { return probe.wait_for_line("answered", 500ms); }));
+  ASSERT_TRUE(press_until(display.name(), box, "y", [&] { return probe->wait_for_line("answered", 500ms); }));
 }
 
 const Desktop desktops[] = {{"NoWindowManager", false}, {"Openbox", true}};

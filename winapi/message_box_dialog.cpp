@@ -163,13 +163,13 @@ enum AtomName {
   wm_protocols, wm_delete_window, wm_take_focus, net_wm_name, net_wm_icon_name, utf8_string, net_wm_window_type,
   net_wm_window_type_dialog, net_wm_state, net_wm_state_above, net_wm_state_modal,
   net_wm_state_demands_attention, net_active_window, net_wm_user_time, net_wm_allowed_actions,
-  net_wm_action_move, net_wm_action_close, net_wm_pid, motif_wm_hints, atom_count
+  net_wm_action_move, net_wm_action_close, net_wm_pid, wm_state, motif_wm_hints, atom_count
 };
 const char* atom_names[atom_count] = {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "UTF8_STRING",
     "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_MODAL", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_ACTIVE_WINDOW", "_NET_WM_USER_TIME",
-    "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE", "_NET_WM_PID", "_MOTIF_WM_HINTS"};
+    "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE", "_NET_WM_PID", "WM_STATE", "_MOTIF_WM_HINTS"};
 
 // A CARDINAL property of a window, or nothing.
 std::optional<long> cardinal_of(Display* display, Window window, Atom property) {
@@ -231,6 +231,7 @@ class Box {
         layout_(lay_out(font, caption_, lines_, set_)), modal_((type & MB_SYSTEMMODAL) != 0) {
     XInternAtoms(display_, const_cast<char**>(atom_names), atom_count, False, atoms_);
     owner_ = owner_window.load();
+    owner_in_process_ = owner_ != 0;
     if (!owner_ && owner_process.load() > 0) owner_ = main_window_of(display_, owner_process.load(), atoms_[net_wm_pid]);
     create_window();
   }
@@ -379,7 +380,8 @@ class Box {
     attributes.background_pixel = colour(paper_rgb);
     attributes.border_pixel = colour(frame_rgb);
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            Button1MotionMask | StructureNotifyMask | VisibilityChangeMask | FocusChangeMask;
+                            Button1MotionMask | StructureNotifyMask | VisibilityChangeMask | FocusChangeMask |
+                            PropertyChangeMask;
     window_ = XCreateWindow(display_, root_, at.x, at.y, width, height, 1, CopyFromParent, InputOutput,
                             CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     picture_ = XCreatePixmap(display_, window_, width, height, static_cast<unsigned>(DefaultDepth(display_, screen_)));
@@ -577,9 +579,10 @@ class Box {
     armed_key_ = answer ? key.keycode : 0;
     armed_answer_ = answer;
   }
-  // Ctrl+Break is the owner's: its window ends the process with it, and the box goes too.
+  // Ctrl+Break is the owner's: its window ends the process with it, and the box goes too. Another
+  // process's window is left alone.
   void hand_to_owner(XKeyEvent key) {
-    if (!owner_) return;
+    if (!owner_in_process_) return;
     key.window = owner_;
     key.subwindow = 0;
     XEvent event{};
@@ -650,10 +653,13 @@ class Box {
       case ReparentNotify:
         if (event.xreparent.window == window_) managed_ = event.xreparent.parent != root_;
         break;
+      // Iconified after all, alone or with Orbelin's window, or unmapped by another program: the box
+      // must not be lost, so it comes back at once (asking a window manager to show it again).
       case UnmapNotify:
-        // Iconified after all, alone or with Orbelin's window: the box must not be lost, so it
-        // comes back at once (asking a window manager to show it again).
-        if (event.xunmap.window == window_ && event.xunmap.event == window_) XMapRaised(display_, window_);
+        if (!managed_ && event.xunmap.window == window_ && event.xunmap.event == window_) XMapRaised(display_, window_);
+        break;
+      case PropertyNotify:
+        if (managed_ && event.xproperty.atom == atoms_[wm_state] && iconic()) XMapRaised(display_, window_);
         break;
       case VisibilityNotify:
         if (event.xvisibility.state != VisibilityUnobscured) keep_above();
@@ -678,6 +684,19 @@ class Box {
     }
   }
 
+  // WM_STATE, which a window manager keeps: IconicState (3) while it keeps the box iconified.
+  bool iconic() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool is = XGetWindowProperty(display_, window_, atoms_[wm_state], 0, 1, False, atoms_[wm_state], &type, &format,
+                                       &count, &after, &data) == Success &&
+                    data && format == 32 && count == 1 && *reinterpret_cast<const long*>(data) == IconicState;
+    if (data) XFree(data);
+    return is;
+  }
+
   bool has_focus() {
     Window focus = 0;
     int revert = 0;
@@ -695,6 +714,7 @@ class Box {
   Layout layout_;
   bool modal_;                // Orbelin's own boxes; a helper's notice is not
   Window owner_ = 0;
+  bool owner_in_process_ = false;  // the window set for this process's boxes, not one looked up
   struct {
     int width = 0, height = 0;
   } owner_size_;  // as the box was centred over it

@@ -1,9 +1,9 @@
 // Our stand-in for the command interpreter, as "cmd /c COMMAND" runs it: it knows "start".
 //   start notepad FILE   opens FILE in the desktop's text editor
 //   start DOCUMENT       opens the document with the program the desktop associates with it
-// Both go through xdg-open, which is not waited for: like the real one, this returns at once.
-// FILE and DOCUMENT are found as the platform's files are (without regard to case, in the
-// current folder) and xdg-open is handed the absolute path of the file found.
+// Both go through xdg-open, which is not waited for: like the real one, this returns as soon as
+// it has started it. FILE and DOCUMENT are found as the platform's files are (without regard to
+// case, in the current folder) and xdg-open is handed the absolute path of the file found.
 //
 // A process of its own waits for xdg-open instead: when it is missing or fails (a desktop with
 // no program for the file), that process tells the user in a box of its own, over the window of
@@ -22,7 +22,6 @@
 #include "winapi/files.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_dialog.h"
-#include "winapi/shell.h"
 
 extern char** environ;
 

@@ -2,14 +2,19 @@
 // font, so that it needs nothing beyond the X server. It is shown on the caller's thread over a
 // connection of its own: no other thread touches that connection while a box is open, and when
 // the process ends, for whatever reason, the server takes the box down with it. A window manager
-// is asked to keep it above as a modal dialog of Orbelin's window; without one the box raises
-// itself whenever another window comes over it.
+// is asked to keep it above as a dialog of Orbelin's window; without one the box raises itself
+// whenever another window comes over it.
+//
+// The keyboard stays where the user put it: a box takes the focus as it opens only while Orbelin
+// has it (its window, or a box of its own). Otherwise it opens without the focus, asking for
+// attention, and takes the focus once the user clicks it or comes back to Orbelin's window.
 #include "winapi/message_box_dialog.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,7 @@
 
 namespace {
 std::atomic<unsigned long> owner_window{0};
+std::atomic<long> owner_process{0};  // looked for by its window's _NET_WM_PID when no window is given
 
 // The boxes' connection, opened with the first box and kept, so that each box is a window of
 // its own (a new connection might be given the last one's window id again); and its font.
@@ -154,29 +161,92 @@ std::string utf8_of_latin1(const std::string& text) {
 
 enum AtomName {
   wm_protocols, wm_delete_window, wm_take_focus, net_wm_name, net_wm_icon_name, utf8_string, net_wm_window_type,
-  net_wm_window_type_dialog, net_wm_state, net_wm_state_above, net_wm_state_modal, net_active_window,
-  motif_wm_hints, atom_count
+  net_wm_window_type_dialog, net_wm_state, net_wm_state_above, net_wm_state_modal,
+  net_wm_state_demands_attention, net_active_window, net_wm_user_time, net_wm_allowed_actions,
+  net_wm_action_move, net_wm_action_close, net_wm_pid, wm_state, motif_wm_hints, atom_count
 };
 const char* atom_names[atom_count] = {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "UTF8_STRING",
     "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-    "_NET_WM_STATE_MODAL", "_NET_ACTIVE_WINDOW", "_MOTIF_WM_HINTS"};
+    "_NET_WM_STATE_MODAL", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_ACTIVE_WINDOW", "_NET_WM_USER_TIME",
+    "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE", "_NET_WM_PID", "WM_STATE", "_MOTIF_WM_HINTS"};
+
+// A CARDINAL property of a window, or nothing.
+std::optional<long> cardinal_of(Display* display, Window window, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<long> value;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32 && count == 1)
+    value = *reinterpret_cast<const long*>(data);
+  if (data) XFree(data);
+  return value;
+}
+
+Window parent_of(Display* display, Window window) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return parent;
+}
+
+// The main window of a process: a top-level window (or a window manager's frame's child) that
+// names the process in _NET_WM_PID and is no dialog of another window. 0: none.
+Window main_window_of(Display* display, long pid, Atom net_wm_pid) {
+  Window root = 0, parent = 0;
+  Window* tops = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &tops, &count)) return 0;
+  Window found = 0;
+  const auto is_it = [&](Window window) {
+    Window transient = 0;
+    return cardinal_of(display, window, net_wm_pid) == pid && !XGetTransientForHint(display, window, &transient);
+  };
+  for (unsigned i = 0; i < count && !found; ++i) {
+    if (is_it(tops[i])) {
+      found = tops[i];
+      continue;
+    }
+    Window* inside = nullptr;
+    unsigned inside_count = 0;
+    if (!XQueryTree(display, tops[i], &root, &parent, &inside, &inside_count)) continue;
+    for (unsigned j = 0; j < inside_count && !found; ++j)
+      if (is_it(inside[j])) found = inside[j];
+    if (inside) XFree(inside);
+  }
+  if (tops) XFree(tops);
+  return found;
+}
 
 class Box {
  public:
   Box(Display* display, XFontStruct* font, const std::string& caption, const std::string& text, UINT type)
       : display_(display), screen_(DefaultScreen(display)), root_(RootWindow(display, screen_)), font_(font),
         caption_(caption), lines_(lines_of(text)), set_(buttons_for(type)),
-        layout_(lay_out(font, caption_, lines_, set_)), owner_(owner_window.load()) {
+        layout_(lay_out(font, caption_, lines_, set_)), modal_((type & MB_SYSTEMMODAL) != 0) {
     XInternAtoms(display_, const_cast<char**>(atom_names), atom_count, False, atoms_);
+    owner_ = owner_window.load();
+    owner_in_process_ = owner_ != 0;
+    if (!owner_ && owner_process.load() > 0) owner_ = main_window_of(display_, owner_process.load(), atoms_[net_wm_pid]);
     create_window();
   }
   ~Box() {
-    // Without a window manager the focus goes back where it was, unless it has moved on.
+    // A box that has the focus hands it to Orbelin's window, where the user was working with it;
+    // without a window manager, a pointer-following focus is given back as it was.
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
-    if (!managed_ && focus == window_) XSetInputFocus(display_, focus_before_, focus_before_revert_, CurrentTime);
+    if (focus == window_) {
+      if (!managed_ && (follows_pointer(focus_before_) || !owner_))
+        XSetInputFocus(display_, focus_before_, focus_before_revert_, CurrentTime);
+      else if (owner_)
+        XSetInputFocus(display_, owner_, RevertToParent, CurrentTime);
+    }
     if (owner_) XSelectInput(display_, owner_, NoEventMask);
     XDestroyWindow(display_, window_);
     XFreePixmap(display_, picture_);
@@ -238,27 +308,91 @@ class Box {
     XMoveWindow(display_, window_, at.x, at.y);
   }
 
-  void set_atoms(Atom property, std::initializer_list<Atom> values) {
-    std::vector<Atom> list(values);
+  // Whether the window, or one it lies in, is the owner's or a dialog of it (a box of Orbelin's).
+  bool in_owners_program(Window window) {
+    for (int depth = 0; window && window != root_ && depth < 32; ++depth) {
+      Window transient = 0;
+      if (window == owner_ || (XGetTransientForHint(display_, window, &transient) && transient == owner_)) return true;
+      window = parent_of(display_, window);
+    }
+    return false;
+  }
+  // With the focus on the root window (where it goes when the window that had it is gone) keys go
+  // to the window under the pointer, as they do with a focus that follows the pointer.
+  bool follows_pointer(Window focus) const { return focus == PointerRoot || focus == root_; }
+  // Whether the keyboard is Orbelin's: the focus in its window or a box of its own. A focus that
+  // follows the pointer is the window's under it; no focus at all is nobody's. With no window to
+  // belong to, a box takes the focus as any new window does.
+  bool owner_active() {
+    if (!owner_) return true;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == None) return false;
+    if (follows_pointer(focus)) {
+      focus = root_;
+      Window root = 0, child = 0;
+      int x = 0, y = 0, window_x = 0, window_y = 0;
+      unsigned state = 0;
+      for (int depth = 0; depth < 32 && XQueryPointer(display_, focus, &root, &child, &x, &y, &window_x, &window_y, &state) &&
+                          child;
+           ++depth)
+        focus = child;
+    }
+    return in_owners_program(focus);
+  }
+
+  void set_atoms(Atom property, const std::vector<Atom>& values) {
     XChangeProperty(display_, window_, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+  }
+  void set_cardinal(Atom property, long value) {
+    XChangeProperty(display_, window_, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+  }
+  // WM_HINTS: input through the window manager, shown at once, urgent while asking for attention.
+  void set_wm_hints(bool urgent) {
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint | (urgent ? XUrgencyHint : 0);
+    hints->input = True;
+    hints->initial_state = NormalState;
+    XSetWMHints(display_, window_, hints);
+    XFree(hints);
+  }
+  // Orbelin's own boxes stay above every window, as system-modal boxes do; a helper's notice
+  // just above Orbelin's window, as a dialog of it. A box that asks for attention is made modal
+  // only once the user comes to it: a window manager raises a modal dialog's owner with it.
+  std::vector<Atom> states() const {
+    std::vector<Atom> list;
+    if (modal_) list.push_back(atoms_[net_wm_state_above]);
+    if (modal_ && !asks_attention_) list.push_back(atoms_[net_wm_state_modal]);
+    if (asks_attention_) list.push_back(atoms_[net_wm_state_demands_attention]);
+    return list;
   }
 
   void create_window() {
-    // Watched before it is measured: a change of its size after this shows as an event.
-    if (owner_) XSelectInput(display_, owner_, StructureNotifyMask);
+    // Watched before they are measured: a change of the owner's size or focus after this shows as
+    // an event.
+    if (owner_) XSelectInput(display_, owner_, StructureNotifyMask | FocusChangeMask);
     const XPoint at = position();
     const auto width = static_cast<unsigned>(layout_.width), height = static_cast<unsigned>(layout_.height);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = colour(paper_rgb);
     attributes.border_pixel = colour(frame_rgb);
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            Button1MotionMask | StructureNotifyMask | VisibilityChangeMask;
+                            Button1MotionMask | StructureNotifyMask | VisibilityChangeMask | FocusChangeMask |
+                            PropertyChangeMask;
     window_ = XCreateWindow(display_, root_, at.x, at.y, width, height, 1, CopyFromParent, InputOutput,
                             CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     picture_ = XCreatePixmap(display_, window_, width, height, static_cast<unsigned>(DefaultDepth(display_, screen_)));
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     XSetFont(display_, gc_, font_->fid);
+
+    // Opened while the user works elsewhere: no focus, and no raising of Orbelin's window with it
+    // (a window manager raises the owner of a modal dialog along with it); attention asked instead.
+    XGetInputFocus(display_, &focus_before_, &focus_before_revert_);
+    opened_active_ = owner_active();
+    asks_attention_ = !opened_active_;
 
     // The title, the fixed size and place, the focus model, the class.
     XTextProperty name{};
@@ -271,28 +405,27 @@ class Box {
     size->width = size->min_width = size->max_width = layout_.width;
     size->height = size->min_height = size->max_height = layout_.height;
     size->win_gravity = CenterGravity;
-    XWMHints* hints = XAllocWMHints();
-    hints->flags = InputHint | StateHint;
-    hints->input = True;
-    hints->initial_state = NormalState;
     XClassHint* kind = XAllocClassHint();
     kind->res_name = const_cast<char*>("orbelin");
     kind->res_class = const_cast<char*>("Orbelin");
-    XSetWMProperties(display_, window_, &name, &name, nullptr, 0, size, hints, kind);
+    XSetWMProperties(display_, window_, &name, &name, nullptr, 0, size, nullptr, kind);
     XFree(kind);
-    XFree(hints);
     XFree(size);
     XFree(name.value);
+    set_wm_hints(asks_attention_);
     const std::string utf8 = utf8_of_latin1(caption_);
     for (const AtomName property : {net_wm_name, net_wm_icon_name}) {
       XChangeProperty(display_, window_, atoms_[property], atoms_[utf8_string], 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
     }
+    set_cardinal(atoms_[net_wm_pid], static_cast<long>(::getpid()));
+    if (asks_attention_) set_cardinal(atoms_[net_wm_user_time], 0);  // not to be focused as it maps
 
-    // A modal dialog of Orbelin's window, above the others, that can be moved and closed only.
+    // A dialog of Orbelin's window, above the others, that can be moved and closed only.
     if (owner_) XSetTransientForHint(display_, window_, owner_);
     set_atoms(atoms_[net_wm_window_type], {atoms_[net_wm_window_type_dialog]});
-    set_atoms(atoms_[net_wm_state], {atoms_[net_wm_state_above], atoms_[net_wm_state_modal]});
+    set_atoms(atoms_[net_wm_state], states());
+    set_atoms(atoms_[net_wm_allowed_actions], {atoms_[net_wm_action_move], atoms_[net_wm_action_close]});
     Atom protocols[] = {atoms_[wm_delete_window], atoms_[wm_take_focus]};
     XSetWMProtocols(display_, window_, protocols, 2);
     enum : long { functions = 1, decorations = 2, move = 4, close = 32, border = 2, title = 8, menu = 16 };
@@ -302,7 +435,6 @@ class Box {
 
     // Without a window manager the box watches the other windows' stacking and mapping.
     XSelectInput(display_, root_, SubstructureNotifyMask);
-    XGetInputFocus(display_, &focus_before_, &focus_before_revert_);
     paint();
   }
 
@@ -356,7 +488,7 @@ class Box {
               static_cast<unsigned>(layout_.height), 0, 0);
   }
 
-  // Once viewable the box takes the focus, and asks a window manager to make it the active window.
+  // The box takes the focus, and asks a window manager to make it the active window.
   // WM_TAKE_FOCUS is answered with the focus alone: asking for activation there too would have the
   // window manager offer the focus again, without end.
   void take_focus(Time when) { XSetInputFocus(display_, window_, RevertToParent, when); }
@@ -370,6 +502,36 @@ class Box {
     request.xclient.data.l[0] = 1;  // asked by the application itself
     request.xclient.data.l[1] = static_cast<long>(when);
     request.xclient.data.l[2] = static_cast<long>(owner_);
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  }
+  // The user came to the box (a click) or back to Orbelin: the box comes up with the focus.
+  void activate(Time when) {
+    keep_above();
+    take_focus(when);
+    ask_activation(when);
+  }
+
+  // Attention is asked until the box has the focus once: then it is a modal box like the others.
+  void stop_asking_attention() {
+    if (!asks_attention_) return;
+    asks_attention_ = false;
+    set_wm_hints(false);
+    if (!managed_) {
+      set_atoms(atoms_[net_wm_state], states());
+      return;
+    }
+    change_state(false, atoms_[net_wm_state_demands_attention]);
+    if (modal_) change_state(true, atoms_[net_wm_state_modal]);
+  }
+  void change_state(bool add, Atom state) {
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window_;
+    request.xclient.message_type = atoms_[net_wm_state];
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = add ? 1 : 0;
+    request.xclient.data.l[1] = static_cast<long>(state);
+    request.xclient.data.l[3] = 1;  // asked by the application itself
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
   }
 
@@ -388,8 +550,9 @@ class Box {
   }
 
   // Tab and the arrows move the focus as they go down; a key that answers does so as it comes up
-  // again, and only after it went down in the box: a key held since before the box opened
-  // answers nothing, and none is left held down for the window that gets the focus next.
+  // again, and only after it went down in the box: a key held since before the box opened or
+  // took the focus answers nothing, and none is left held down for the window that gets the
+  // focus next.
   void on_key_press(XKeyEvent& key) {
     char bytes[8];
     KeySym symbol = NoSymbol;
@@ -416,9 +579,10 @@ class Box {
     armed_key_ = answer ? key.keycode : 0;
     armed_answer_ = answer;
   }
-  // Ctrl+Break is the owner's: its window ends the process with it, and the box goes too.
+  // Ctrl+Break is the owner's: its window ends the process with it, and the box goes too. Another
+  // process's window is left alone.
   void hand_to_owner(XKeyEvent key) {
-    if (!owner_) return;
+    if (!owner_in_process_) return;
     key.window = owner_;
     key.subwindow = 0;
     XEvent event{};
@@ -444,6 +608,21 @@ class Box {
     paint();
   }
 
+  // Focus changes that move the keyboard (a focus that follows the pointer too), not a grab's
+  // coming and going.
+  static bool focus_moved(const XFocusChangeEvent& change) {
+    return (change.mode == NotifyNormal || change.mode == NotifyWhileGrabbed) && change.detail != NotifyInferior;
+  }
+  void on_focus(const XFocusChangeEvent& change) {
+    if (change.type == FocusOut && change.window == window_) armed_key_ = 0;  // its release comes elsewhere
+    if (!focus_moved(change)) return;
+    if (change.window == window_) {
+      if (change.type == FocusIn) stop_asking_attention();
+    } else if (change.window == owner_ && change.type == FocusIn) {
+      activate(CurrentTime);  // back to Orbelin: its box has the word
+    }
+  }
+
   // Without a window manager nothing keeps the box up: whenever another window is mapped or
   // restacked, or comes over the box, the box goes back to the top.
   void keep_above() { XRaiseWindow(display_, window_); }
@@ -452,23 +631,35 @@ class Box {
     switch (event.type) {
       case Expose:
         if (event.xexpose.count == 0) show();
-        if (!focus_taken_) {  // viewable now: the focus can be given to it
-          focus_taken_ = true;
-          take_focus(CurrentTime);
-          ask_activation(CurrentTime);
+        if (!shown_) {  // viewable now: the focus can be given to it
+          shown_ = true;
+          if (opened_active_) {
+            take_focus(CurrentTime);
+            ask_activation(CurrentTime);
+          }
         }
         break;
       case KeyPress: on_key_press(event.xkey); break;
       case KeyRelease: on_key_release(event.xkey); break;
       case ButtonPress:
+        if (!has_focus()) activate(event.xbutton.time);  // a click on the box gives it the focus
         if (event.xbutton.button == Button1) on_pointer(event.xbutton.x, event.xbutton.y, true, false);
         break;
       case ButtonRelease:
         if (event.xbutton.button == Button1) on_pointer(event.xbutton.x, event.xbutton.y, false, true);
         break;
       case MotionNotify: on_pointer(event.xmotion.x, event.xmotion.y, false, false); break;
+      case FocusIn: case FocusOut: on_focus(event.xfocus); break;
       case ReparentNotify:
         if (event.xreparent.window == window_) managed_ = event.xreparent.parent != root_;
+        break;
+      // Iconified after all, alone or with Orbelin's window, or unmapped by another program: the box
+      // must not be lost, so it comes back at once (asking a window manager to show it again).
+      case UnmapNotify:
+        if (!managed_ && event.xunmap.window == window_ && event.xunmap.event == window_) XMapRaised(display_, window_);
+        break;
+      case PropertyNotify:
+        if (managed_ && event.xproperty.atom == atoms_[wm_state] && iconic()) XMapRaised(display_, window_);
         break;
       case VisibilityNotify:
         if (event.xvisibility.state != VisibilityUnobscured) keep_above();
@@ -493,6 +684,26 @@ class Box {
     }
   }
 
+  // WM_STATE, which a window manager keeps: IconicState (3) while it keeps the box iconified.
+  bool iconic() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool is = XGetWindowProperty(display_, window_, atoms_[wm_state], 0, 1, False, atoms_[wm_state], &type, &format,
+                                       &count, &after, &data) == Success &&
+                    data && format == 32 && count == 1 && *reinterpret_cast<const long*>(data) == IconicState;
+    if (data) XFree(data);
+    return is;
+  }
+
+  bool has_focus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window_;
+  }
+
   Display* display_;
   int screen_;
   Window root_;
@@ -501,7 +712,9 @@ class Box {
   std::vector<std::string> lines_;
   ButtonSet set_;
   Layout layout_;
-  Window owner_;
+  bool modal_;                // Orbelin's own boxes; a helper's notice is not
+  Window owner_ = 0;
+  bool owner_in_process_ = false;  // the window set for this process's boxes, not one looked up
   struct {
     int width = 0, height = 0;
   } owner_size_;  // as the box was centred over it
@@ -512,8 +725,10 @@ class Box {
   GC gc_ = nullptr;
   Window focus_before_ = 0;
   int focus_before_revert_ = RevertToParent;
+  bool opened_active_ = true; // Orbelin had the focus as the box opened: the box takes it
+  bool asks_attention_ = false;
   bool managed_ = false;      // a window manager has taken the box in
-  bool focus_taken_ = false;
+  bool shown_ = false;
   size_t focus_ = 0;          // the focused button, which Return presses
   int pressed_ = -1;          // the button the left mouse button went down on
   bool pressed_inside_ = false;
@@ -529,6 +744,7 @@ int not_shown(const std::string& caption, const std::string& why) {
 }  // namespace
 
 void set_message_box_owner(unsigned long x_window) { owner_window.store(x_window); }
+void set_message_box_owner_process(long pid) { owner_process.store(pid); }
 
 int show_message_box_dialog(const std::string& caption, const std::string& text, UINT type) {
   const std::lock_guard one_at_a_time(box_mutex);

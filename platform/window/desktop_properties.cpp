@@ -4,6 +4,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/window/icon.h"
 
 namespace {
 unsigned byte_at(const std::string& text, size_t at) {
@@ -75,6 +80,19 @@ void set_text_property(Display* display, unsigned long window, const char* name,
   XChangeProperty(display, window, XInternAtom(display, name, False), type, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
 }
+// _NET_WM_ICON: for each size its width, height and pixels (0xAARRGGBB), each a CARDINAL, which
+// Xlib takes as a long.
+void set_icon(Display* display, unsigned long window) {
+  std::vector<long> data;
+  for (const int size : window_icon_sizes()) {
+    data.push_back(size);
+    data.push_back(size);
+    for (const uint32_t argb : icon_pixels(size)) data.push_back(static_cast<long>(argb));
+  }
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
 }  // namespace
 
 std::string title_bytes_for_x(const Text& title) {
@@ -113,6 +131,12 @@ void introduce_window(Display* display, unsigned long window, const Text& title,
   XSetClassHint(display, window, &class_hint);
   set_size_hints(display, window, size);
   set_window_titles(display, window, title);
+  // The process behind the window: a window manager's, and Orbelin's own helpers' (the command
+  // interpreter's notices open over this window), way to it.
+  const long pid = ::getpid();
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  set_icon(display, window);
   XMapWindow(display, window);
   XFlush(display);
 }

@@ -28,6 +28,6 @@ void set_size_hints(Display* display, unsigned long window, ClientSize size);
 
 // A window just created and mapped, set up as a new window is before it shows: withdrawn, given
 // its class ("orbelin", "Orbelin"), size hints without a position (placement is the window
-// manager's) and titles, then mapped again, so that a window manager that took it up meanwhile
+// manager's), titles, its process and its icon, then mapped again, so that a window manager that took it up meanwhile
 // takes it up anew with all of them.
 void introduce_window(Display* display, unsigned long window, const Text& title, ClientSize size);

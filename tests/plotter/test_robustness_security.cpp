@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -180,10 +181,22 @@ TEST_F(SecurityTest, TheMenuCommandsStartTheInterpreterWhichOpensTheNamedFileByI
   }
   ::close(opened_fd);
   EXPECT_EQ(said, "done\ndone\n");
-  EXPECT_EQ(recorder.started(), "cmd|/C|start|notepad|Orbelin020.set\n"
-                                "xdg-open|" + (folder.path() / "Orbelin020.SET").string() + "\n"
-                                "cmd|/C|start|OrbelinHelp.htm\n"
-                                "xdg-open|" + (folder.path() / "OrbelinHelp.htm").string() + "\n");
+  // Each opener comes after the interpreter that started it, and the help command after the
+  // editor's; the first opener may still be writing its line as the second interpreter starts.
+  const std::vector<std::string> edit = {"cmd|/C|start|notepad|Orbelin020.set",
+                                         "xdg-open|" + (folder.path() / "Orbelin020.SET").string()};
+  const std::vector<std::string> help = {"cmd|/C|start|OrbelinHelp.htm",
+                                         "xdg-open|" + (folder.path() / "OrbelinHelp.htm").string()};
+  std::vector<std::string> started;
+  std::istringstream lines(recorder.started());
+  for (std::string line; std::getline(lines, line);) started.push_back(line);
+  const auto at = [&](const std::string& line) { return std::find(started.begin(), started.end(), line); };
+  ASSERT_EQ(started.size(), 4u) << recorder.started();
+  for (const std::string& line : {edit[0], edit[1], help[0], help[1]})
+    ASSERT_NE(at(line), started.end()) << line << " is missing from\n" << recorder.started();
+  EXPECT_LT(at(edit[0]), at(edit[1]));
+  EXPECT_LT(at(edit[0]), at(help[0]));
+  EXPECT_LT(at(help[0]), at(help[1]));
   EXPECT_TRUE(message_boxes.boxes().empty());
   EXPECT_EQ(snapshot(folder.path()), before) << "a file in Orbelin's folder changed";
 }

@@ -1,14 +1,20 @@
 // The error box as a user meets it, on a bare X display and under a window manager (openbox):
 // on top of Orbelin's window whatever is clicked, with the keyboard focus, its caption and text
 // whole, answered from the keyboard and the mouse as a Windows box is, and gone with the process.
+// While the user works in another program the box leaves the keyboard there, and it cannot be
+// lost.
 #include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "box_reading.h"
 #include "probe_fixture.h"
 #include "tests/support/harness.h"
 #include "winapi/message_box.h"
+
+// After the tests' headers: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -22,53 +28,79 @@ void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; 
 
 const std::vector<std::string> first_box_lines = {"Unhandled Error #53", "Line:282", "File not found", "Continue?"};
 
-// Rows of dark pixels (text, on the box's light ground), with how far they reach left and right.
-struct InkBand {
-  int top = 0, bottom = 0, left = 0, right = 0;
-};
-bool dark(uint32_t rgb) {
-  const uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-  return 299 * r + 587 * g + 114 * b < 128 * 1000;
-}
-std::vector<InkBand> ink_bands(const Picture& picture) {
-  std::vector<InkBand> bands;
-  bool in_band = false;
-  for (int y = 0; y < picture.height; ++y) {
-    int left = picture.width, right = -1;
-    for (int x = 0; x < picture.width; ++x) {
-      if (!dark(picture.at(x, y))) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-    }
-    if (right < 0) {
-      in_band = false;
-      continue;
-    }
-    if (!in_band) bands.push_back({y, y, left, right});
-    in_band = true;
-    InkBand& band = bands.back();
-    band.bottom = y;
-    band.left = std::min(band.left, left);
-    band.right = std::max(band.right, right);
+// Another program, where the user works: a window of a second X client of the test's own, which
+// counts the keys typed into it.
+class OtherProgram {
+ public:
+  explicit OtherProgram(std::string display) : display_(std::move(display)), x_(XOpenDisplay(display_.c_str())) {
+    if (!x_) return;
+    const int screen = DefaultScreen(x_);
+    window_ = XCreateSimpleWindow(x_, RootWindow(x_, screen), 60, 60, 480, 360, 1, BlackPixel(x_, screen),
+                                  WhitePixel(x_, screen));
+    XStoreName(x_, window_, "Another program");
+    XSelectInput(x_, window_, KeyPressMask);
+    XMapRaised(x_, window_);
+    XSync(x_, False);
   }
-  return bands;
-}
+  ~OtherProgram() {
+    if (x_) XCloseDisplay(x_);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
 
-// The part of a picture of the screen that a window's inside covers.
-std::optional<Picture> inside_of(const Picture& screen, const std::string& display, unsigned long window) {
-  const auto outer = window_rect_within(display, window, root_window(display));
-  const WindowSize inside = window_size(display, window);
-  if (!outer) return std::nullopt;
-  const int border = (outer->width - inside.width) / 2;
-  if (outer->x + border < 0 || outer->y + border < 0 || outer->x + border + inside.width > screen.width ||
-      outer->y + border + inside.height > screen.height)
-    return std::nullopt;
-  Picture picture{inside.width, inside.height, {}};
-  for (int y = 0; y < inside.height; ++y)
-    for (int x = 0; x < inside.width; ++x)
-      picture.pixels.push_back(screen.at(outer->x + border + x, outer->y + border + y));
-  return picture;
-}
+  unsigned long window() const { return window_; }
+  // The user brings it forward and works in it; true once it has the keyboard (and is the active
+  // window).
+  bool take_keyboard(bool window_manager) {
+    return window_ && go_to(display_, window_, window_manager) && wait_until([&] {
+             return focused_window(display_) == window_ &&
+                    (!window_manager || active_window(display_) == window_);
+           });
+  }
+  // The keys typed into it so far.
+  int keys_typed() {
+    while (x_ && XPending(x_)) {
+      XEvent event;
+      XNextEvent(x_, &event);
+      if (event.type == KeyPress) ++keys_;
+    }
+    return keys_;
+  }
+
+  // The user goes to a window: through the window manager, which brings it forward, or, on a bare
+  // display, by giving it the focus. False when the window does not show or cannot be asked.
+  static bool go_to(const std::string& display, unsigned long window, bool window_manager) {
+    if (!wait_until([&] { return viewable(display, window); })) return false;
+    if (window_manager) return run_tool(display, {"xdotool", "windowactivate", std::to_string(window)}).has_value();
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    XSetInputFocus(x, static_cast<Window>(window), RevertToParent, CurrentTime);
+    XCloseDisplay(x);
+    return true;
+  }
+
+  static bool viewable(const std::string& display, unsigned long window) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    XWindowAttributes attributes{};
+    const bool shown = XGetWindowAttributes(x, static_cast<Window>(window), &attributes) &&
+                       attributes.map_state == IsViewable;
+    XCloseDisplay(x);
+    return shown;
+  }
+
+  static unsigned long active_window(const std::string& display) {
+    const std::string said = run_tool(display, {"xprop", "-root", "_NET_ACTIVE_WINDOW"}).value_or("");
+    const size_t at = said.find("# 0x");
+    return at == std::string::npos ? 0 : std::stoul(said.substr(at + 2), nullptr, 16);
+  }
+
+ private:
+  std::string display_;
+  Display* x_ = nullptr;
+  unsigned long window_ = 0;
+  int keys_ = 0;
+};
 
 class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop> {
  protected:
@@ -89,8 +121,8 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
     return window.value_or(0);
   }
 
-  unsigned long box_shows(const std::string& caption) {
-    const auto box = find_window(display.name(), "^" + caption + "$");
+  unsigned long box_shows(const std::string& caption, Bound bound = 20s) {
+    const auto box = find_window(display.name(), "^" + caption + "$", bound);
     EXPECT_TRUE(box) << "no box captioned \"" << caption << "\"";
     return box.value_or(0);
   }
@@ -117,46 +149,79 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
     EXPECT_TRUE(stacked_above(display.name(), box, window));
   }
 
-  // Readable on the screen: a band of text for the caption and for each line, each as wide as its
-  // text, none cut at the box's edge; the box wider than its caption. The box paints itself again
-  // each time it comes back over the window, so the screen is looked at until it reads whole. A
-  // failing test keeps the screen and the box as pictures to look at.
   void expect_reads_whole(unsigned long box, const std::vector<std::string>& lines) {
-    std::vector<int> widths;
-    for (const std::string& line : lines) widths.push_back(fixed_font_text_width(display.name(), line));
-    std::optional<Picture> screen, picture;
-    std::vector<std::string> faults;
-    wait_until([&] {
-      screen = capture_window(display.name(), root_window(display.name()));
-      picture = screen ? inside_of(*screen, display.name(), box) : std::nullopt;
-      faults = picture ? unread(*picture, lines, widths) : std::vector<std::string>{"the box is not on the screen whole"};
-      return faults.empty();
-    }, 10s);
-    for (const std::string& fault : faults) ADD_FAILURE() << fault;
-    if (screen) keep_picture(*screen, "screen");
-    if (picture) keep_picture(*picture, "box");
+    expect_box_reads_whole(display.name(), box, lines);
   }
-  // What keeps a picture of a box from reading whole, its lines `widths` pixels wide; nothing when
-  // it does.
-  static std::vector<std::string> unread(const Picture& box, const std::vector<std::string>& lines,
-                                         const std::vector<int>& widths) {
-    const std::vector<InkBand> bands = ink_bands(box);
-    if (bands.size() <= lines.size())
-      return {std::to_string(bands.size()) + " lines of text, fewer than the caption, its " +
-              std::to_string(lines.size() - 1) + " lines and the buttons"};
-    std::vector<std::string> faults;
-    if (box.width <= widths[0] + 20)
-      faults.push_back("the box is " + std::to_string(box.width) + " px wide, hardly wider than its caption");
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string line = "\"" + lines[i] + "\" ";
-      const int wide = bands[i].right - bands[i].left + 1;
-      const int wanted = widths[i];
-      if (std::abs(wide - wanted) > 3)
-        faults.push_back(line + "is " + std::to_string(wide) + " px wide, not " + std::to_string(wanted));
-      if (bands[i].left != bands[0].left) faults.push_back(line + "does not start where the caption does");
-      if (bands[i].left <= 0 || bands[i].right >= box.width - 1) faults.push_back(line + "is cut at the box's edge");
+
+  // The probe, its window, and the box of error 53 that `e` raises in it (0 where one of them
+  // failed to show, which the test has been told).
+  struct ProbeWithBox {
+    Child* probe = nullptr;
+    unsigned long window = 0, box = 0;
+  };
+  ProbeWithBox probe_with_box() {
+    ProbeWithBox shown{&start_probe({"titled", "mode"})};
+    EXPECT_TRUE(shown.probe->wait_for_line("running"));
+    shown.window = probe_window();
+    if (shown.window && keys(shown.window, {"e"})) shown.box = box_shows("Unhandled Error #53");
+    return shown;
+  }
+
+  bool window_manager() const { return GetParam().window_manager; }
+  std::string xprop(unsigned long window, const std::string& property) {
+    return run_tool(display.name(), {"xprop", "-id", std::to_string(window), property}).value_or("(xprop failed)");
+  }
+  bool viewable(unsigned long window) { return OtherProgram::viewable(display.name(), window); }
+
+  // The box has settled as a user would see it: painted (its own choice about the focus is made
+  // as it first shows), and the window manager, if any, done with taking it up: a window it is
+  // asked to move afterwards has moved.
+  void settled(unsigned long box, const std::vector<std::string>& lines, unsigned long other) {
+    expect_reads_whole(box, lines);
+    if (!window_manager()) return;
+    const ScreenPoint before = window_position(display.name(), other);
+    ASSERT_TRUE(ask_move_resize(display.name(), other, before.x + 10, before.y + 10, std::nullopt));
+    ASSERT_TRUE(wait_until([&] {
+      const ScreenPoint now = window_position(display.name(), other);
+      return now.x != before.x || now.y != before.y;
+    })) << "the window manager did not move the other program's window";
+  }
+
+  // The box's choice when the keyboard is elsewhere: none of it taken, the other program still the
+  // active one and above Orbelin's window, attention asked.
+  void expect_keyboard_left_with(unsigned long other, unsigned long box, unsigned long window) {
+    EXPECT_EQ(focused_window(display.name()), other) << "the box took the keyboard";
+    if (window_manager()) {
+      EXPECT_EQ(OtherProgram::active_window(display.name()), other);
     }
-    return faults;
+    EXPECT_TRUE(stacked_above(display.name(), other, window)) << "Orbelin's window came over the other program";
+    EXPECT_TRUE(stacked_above(display.name(), box, window)) << "the box is under Orbelin's window";
+    const std::string state = xprop(box, "_NET_WM_STATE"), hints = xprop(box, "WM_HINTS");
+    EXPECT_NE(state.find("_NET_WM_STATE_DEMANDS_ATTENTION"), std::string::npos) << state;
+    EXPECT_NE(hints.find("urgency hint bit is set"), std::string::npos) << hints;
+  }
+
+  // A click on the box's caption, away from its buttons, gives it the keyboard; it no longer asks
+  // for attention.
+  void click_into(unsigned long box) {
+    ASSERT_TRUE(click(display.name(), box, window_size(display.name(), box).width / 2, 20));
+    EXPECT_TRUE(wait_until([&] { return focused_window(display.name()) == box; })) << "the click gave no focus";
+    if (window_manager()) {
+      EXPECT_TRUE(wait_until([&] { return OtherProgram::active_window(display.name()) == box; }));
+    }
+    EXPECT_TRUE(wait_until([&] { return xprop(box, "WM_HINTS").find("urgency") == std::string::npos; }))
+        << "the box still asks for attention";
+  }
+
+  // Keys typed as a user types them, into whatever has the keyboard: "y" pressed and let go,
+  // "down:y" pressed and held, "up:y" let go.
+  bool type(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      const bool held = key.starts_with("down:"), let_go = key.starts_with("up:");
+      const std::string act = held ? "keydown" : let_go ? "keyup" : "key";
+      if (!run_tool(display.name(), {"xdotool", act, key.substr(key.find(':') + 1)})) return false;
+    }
+    return true;
   }
 
   TempFolder folder;
@@ -276,12 +341,7 @@ TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryWayOf
 TEST_P(ErrorBoxAnswers, OrbelinsCloseButtonAndCtrlBreakEndItWithZeroAndTakeTheBoxAlong) {
   for (const std::string way : {"close button", "ctrl+Pause", "Break"}) {
     SCOPED_TRACE(way);
-    auto& probe = start_probe({"titled", "mode"});
-    ASSERT_TRUE(probe.wait_for_line("running"));
-    const unsigned long window = probe_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(keys(window, {"e"}));
-    const unsigned long box = box_shows("Unhandled Error #53");
+    const auto [probe, window, box] = probe_with_box();
     ASSERT_NE(box, 0u);
     ASSERT_TRUE(wait_until([&] { return focused_window(display.name()) == box; }));
     if (way == "close button") {
@@ -290,10 +350,118 @@ TEST_P(ErrorBoxAnswers, OrbelinsCloseButtonAndCtrlBreakEndItWithZeroAndTakeTheBo
       // Typed as the user types, into the box that has the focus.
       ASSERT_TRUE(run_tool(display.name(), {"xdotool", "key", way}));
     }
-    EXPECT_EQ(probe.wait_for_exit(), 0);
-    EXPECT_FALSE(probe.wait_for_line("answered", 0ms)) << "the box was answered";
+    EXPECT_EQ(probe->wait_for_exit(), 0);
+    EXPECT_FALSE(probe->wait_for_line("answered", 0ms)) << "the box was answered";
     EXPECT_TRUE(window_gone(display.name(), box)) << "the box outlived the process";
   }
+}
+
+// Orbelin runs behind another program, where the user types. The box of a log that has gone
+// opens over Orbelin's window without the keyboard: what the user types goes on into the other
+// program and answers nothing, Orbelin's window stays behind it, and the box asks for attention.
+// A click on the box gives it the keyboard, and No ends Orbelin.
+TEST_P(ErrorBox, OpensWithoutTakingTheKeyboardFromAnotherProgramAndTakesItWhenClicked) {
+  fs::copy_file(ORBELIN_EXE, folder.path() / "orbelin");
+  folder.write("spots.csv", "RxSpot\r\nK1JT,FT8,12:00:00,-5,-20\r\nG4XYZ,FT8,13:10:00,-12,-30\r\n");
+  folder.write("Orbelin020.SET", "spots.csv\r\nY\r\nDL1ABC\r\nG4XYZ\r\nK1JT\r\nVK2DX\r\nJA1NRH\r\nPY2AA\r\n");
+  orbelin = &start((folder.path() / "orbelin").string());
+  const auto window = find_window(display.name(), "spots\\.csv$");
+  ASSERT_TRUE(window) << "no window with the log's name in its title";
+  OtherProgram other(display.name());
+  ASSERT_TRUE(other.take_keyboard(window_manager())) << "the other program did not get the keyboard";
+  fs::remove(folder.path() / "spots.csv");  // the next refresh, about ten seconds on, finds it gone
+
+  const unsigned long box = box_shows(first_box_lines[0], 60s);
+  ASSERT_NE(box, 0u);
+  settled(box, first_box_lines, other.window());
+  expect_keyboard_left_with(other.window(), box, *window);
+  ASSERT_TRUE(type({"n", "space", "Return", "y"}));
+  EXPECT_TRUE(wait_until([&] { return other.keys_typed() == 4; })) << other.keys_typed() << " keys reached the other program";
+  EXPECT_TRUE(viewable(box)) << "the box was answered";
+  EXPECT_FALSE(orbelin->wait_for_exit(0ms)) << "Orbelin ended";
+  EXPECT_TRUE(stacked_above(display.name(), other.window(), *window)) << "Orbelin's window came over the other program";
+
+  click_into(box);
+  ASSERT_TRUE(type({"n"}));
+  EXPECT_EQ(orbelin->wait_for_exit(), 0);
+}
+
+// A box opened while the user works in another program takes the keyboard when the user comes
+// back to Orbelin's window. A key pressed in the other program and let go in the box (after a
+// click on it) answers nothing: only a key that goes down and comes up in the box does.
+TEST_P(ErrorBox, TakesTheKeyboardWhenTheUserComesBackAndAnswersOnlyKeysPressedInIt) {
+  auto& probe = start_probe({"titled", "mode"});
+  ASSERT_TRUE(probe.wait_for_line("running"));
+  const unsigned long window = probe_window();
+  ASSERT_NE(window, 0u);
+  OtherProgram other(display.name());
+  const std::vector<std::string> lines = {"Unhandled Error #53", "Line:282", "File not found", "Continue?"};
+
+  ASSERT_TRUE(other.take_keyboard(window_manager()));
+  ASSERT_TRUE(keys(window, {"e"}));
+  const unsigned long first = box_shows(lines[0]);
+  ASSERT_NE(first, 0u);
+  settled(first, lines, other.window());
+  expect_keyboard_left_with(other.window(), first, window);
+  ASSERT_TRUE(OtherProgram::go_to(display.name(), window, window_manager()));
+  EXPECT_TRUE(wait_until([&] { return focused_window(display.name()) == first; }))
+      << "back in Orbelin's window, the box did not take the keyboard";
+  ASSERT_TRUE(type({"y"}));
+  ASSERT_TRUE(probe.wait_for_line("answered"));
+  ASSERT_TRUE(window_gone(display.name(), first));
+
+  ASSERT_TRUE(other.take_keyboard(window_manager()));
+  ASSERT_TRUE(keys(window, {"e"}));
+  const unsigned long second = box_shows(lines[0]);
+  ASSERT_NE(second, 0u);
+  settled(second, lines, other.window());
+  const int typed = other.keys_typed();
+  ASSERT_TRUE(type({"down:y"}));
+  ASSERT_TRUE(wait_until([&] { return other.keys_typed() == typed + 1; })) << "y did not go down in the other program";
+  click_into(second);
+  ASSERT_TRUE(type({"up:y", "n"}));
+  EXPECT_EQ(probe.wait_for_exit(), 0);
+  EXPECT_FALSE(probe.wait_for_line("answered", 0ms)) << "the y let go in the box answered it";
+}
+
+// The box offers moving and closing only (openbox offers iconifying every dialog all the same)
+// and cannot be lost: iconified, or unmapped by another program, it is back at once, above the
+// window, and still answers.
+TEST_P(ErrorBox, OffersOnlyMovingAndClosingAndComesBackWhenIconified) {
+  const auto [probe, window, box] = probe_with_box();
+  ASSERT_NE(box, 0u);
+  ASSERT_TRUE(wait_until([&] { return focused_window(display.name()) == box; }));
+
+  EXPECT_EQ(xprop(box, "_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a, 0x0, 0x0\n");
+  const std::string allowed = xprop(box, "_NET_WM_ALLOWED_ACTIONS");
+  for (const char* action : {"MOVE", "CLOSE"})
+    EXPECT_NE(allowed.find(std::string("_NET_WM_ACTION_") + action), std::string::npos) << allowed;
+  for (const char* action : {"RESIZE", "MAXIMIZE"})
+    EXPECT_EQ(allowed.find(std::string("_NET_WM_ACTION_") + action), std::string::npos) << allowed;
+  if (!window_manager()) {
+    EXPECT_EQ(allowed.find("MINIMIZE"), std::string::npos) << allowed;
+  }
+
+  ASSERT_TRUE(run_tool(display.name(), {"xdotool", "windowminimize", std::to_string(box)}));
+  if (window_manager()) {
+    // Asked next to move the box: once it has moved, openbox has done what it does with the first.
+    const ScreenPoint before = window_position(display.name(), box);
+    ASSERT_TRUE(ask_move_resize(display.name(), box, before.x - 20, before.y - 20, std::nullopt));
+    ASSERT_TRUE(wait_until([&] { return window_position(display.name(), box).x != before.x; }));
+  }
+  EXPECT_TRUE(wait_until([&] {
+    return viewable(box) && (!window_manager() || xprop(box, "WM_STATE").find("Normal") != std::string::npos);
+  })) << "iconified, the box did not come back";
+  if (!window_manager()) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    ASSERT_NE(x, nullptr);
+    XUnmapWindow(x, static_cast<Window>(box));
+    XSync(x, False);
+    XCloseDisplay(x);
+    EXPECT_TRUE(wait_until([&] { return viewable(box); })) << "unmapped, the box did not come back";
+  }
+  EXPECT_TRUE(wait_until([&] { return stacked_above(display.name(), box, window); })) << "the box is under the window";
+  ASSERT_TRUE(press_until(display.name(), box, "y", [&] { return probe->wait_for_line("answered", 500ms); }));
 }
 
 const Desktop desktops[] = {{"NoWindowManager", false}, {"Openbox", true}};

@@ -1,11 +1,12 @@
 // `cmake --install` into a prefix of the test's own: Orbelin's folder under libexec, the link on
-// the path, the desktop entry, a second install that keeps the user's setup file, and the linked
-// program opening its window on the installed sample.
+// the path, the desktop entry and its icon, a second install that keeps the user's setup file, and
+// the linked program opening its window on the installed sample.
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/window/icon.h"
 #include "probe_fixture.h"
 #include "tests/support/harness.h"
 
@@ -71,6 +72,24 @@ TEST(Install, PutsOrbelinsFolderUnderLibexecLinksItIntoBinAndAddsADesktopEntry) 
                            "\nStartupWMClass=Orbelin\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_NE(text.find("\nCategories=Network;HamRadio;\n"), std::string::npos);
+
+  // The entry's icon, found by name in the hicolor theme: scalable, and drawn for the menu's sizes.
+  EXPECT_NE(text.find("\nIcon=orbelin\n"), std::string::npos);
+  const fs::path icons = prefix.path() / "share" / "icons" / "hicolor";
+  EXPECT_EQ(file_bytes(icons / "scalable" / "apps" / "orbelin.svg"), icon_svg());
+  for (const int size : {16, 24, 32, 48, 64, 128}) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    const std::string png = file_bytes(icons / name / "apps" / "orbelin.png");
+    // The signature, then the header: width and height as named, 8 bits of RGBA.
+    ASSERT_GE(png.size(), 33u) << name;
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n") << name;
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(png[at]); };
+    EXPECT_EQ(png.substr(12, 4), "IHDR") << name;
+    EXPECT_EQ(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), size) << name;
+    EXPECT_EQ(byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23), size) << name;
+    EXPECT_EQ(byte(24), 8) << name;
+    EXPECT_EQ(byte(25), 6) << name;
+  }
 
   // The glyph table's source and licence, for whoever hands the program on.
   for (const char* name : {"glyphs.README", "glyphs.GPL-2"})

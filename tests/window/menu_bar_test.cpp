@@ -1,14 +1,17 @@
 // Orbelin's menu line in the real window: its look above the unchanged picture, and a click on
-// each item opening the setup file or the help page once, through a stand-in for xdg-open.
+// each item opening the setup file or the help page once, through a stand-in for xdg-open; when
+// nothing opens the file, a box that says so while Orbelin goes on.
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
 
+#include "box_reading.h"
 #include "pattern.h"
 #include "platform/platform.h"
 #include "platform/window/layout.h"
@@ -314,6 +317,87 @@ TEST_F(MenuBarWindow, AHeldItemShowsPressedAndOpensOnce) {
   EXPECT_EQ(next_opening(1), setup_file());
   end_orbelin(window);
   EXPECT_EQ(opened->now(), (std::vector<std::string>{help_page(), setup_file()}));
+}
+
+// Whether a process has ended (gone, or a zombie that nobody has reaped yet).
+bool process_ended(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && line.substr(name_end + 2, 1) == "Z";
+}
+
+// The children of a process, all its threads' together.
+std::vector<long> children_of(long pid) {
+  std::vector<long> children;
+  std::error_code ignored;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream list(task.path() / "children");
+    for (long child = 0; list >> child;) children.push_back(child);
+  }
+  return children;
+}
+
+// xdg-open as on a desktop with no program for the file (no default applications, no browser):
+// it says so on standard error and fails. With each item, on a bare display and then under
+// openbox, the command interpreter shows a box of its own that names the file by its full path and
+// what would open it; Orbelin's window goes on answering meanwhile, and OK ends the box and the
+// process behind it. Orbelin is left no child.
+TEST_F(MenuBarWindow, WhenNothingOpensTheFileABoxSaysSoWhileOrbelinGoesOn) {
+  std::ofstream(folder / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened_path().string()
+                                             << "'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+  const unsigned long window = start_orbelin();
+  ASSERT_NE(window, 0u);
+  struct Item {
+    int x;
+    std::string file;
+    std::vector<std::string> lines;  // the box's caption and its text's lines that are not empty
+  };
+  const Item items[] = {
+      {edit_x, setup_file(),
+       {"Orbelin", "No program on this system opens", setup_file(), "A text editor would. To install one on Debian:",
+        "sudo apt install mousepad"}},
+      {help_x, help_page(),
+       {"Orbelin", "No program on this system opens", help_page(), "A web browser would. To install one on Debian:",
+        "sudo apt install firefox-esr"}},
+  };
+  size_t openings = 0;
+  for (const bool window_manager : {false, true}) {
+    SCOPED_TRACE(window_manager ? "under openbox" : "on a bare display");
+    if (window_manager) {
+      start_openbox(folder.string());
+      // Orbelin's window taken up (framed and shown again) before it is clicked.
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%lx", window);
+      ASSERT_TRUE(wait_until([&] {
+        const auto listed = run_tool(display.name(), {"xprop", "-root", "_NET_CLIENT_LIST"});
+        return listed && listed->find(id) != std::string::npos && !window_gone(display.name(), window, 0ms);
+      })) << "openbox did not take up Orbelin's window";
+    }
+    for (const Item& item : items) {
+      ASSERT_TRUE(click(display.name(), window, item.x, item_y));
+      EXPECT_EQ(next_opening(openings++), item.file);
+      const auto box = find_window(display.name(), "^Orbelin$");
+      ASSERT_TRUE(box) << "no box says that nothing opens " << item.file;
+      expect_box_reads_whole(display.name(), *box, item.lines);
+      const std::string pid = run_tool(display.name(), {"xprop", "-id", std::to_string(*box), "_NET_WM_PID"}).value_or("");
+      ASSERT_NE(pid.find(" = "), std::string::npos) << pid;
+      const long box_process = std::stol(pid.substr(pid.find(" = ") + 3));
+      EXPECT_NE(box_process, orbelin->pid());
+
+      // Orbelin's window answers while the box is open: full screen and back.
+      ASSERT_TRUE(keys(window, {"alt+Return"}));
+      EXPECT_TRUE(size_becomes(display.name(), window, 1024, 768));
+      ASSERT_TRUE(keys(window, {"alt+Return"}));
+      EXPECT_TRUE(size_becomes(display.name(), window, 640, 480 + bar));
+
+      ASSERT_TRUE(press_until(display.name(), *box, "Return", [&] { return window_gone(display.name(), *box, 500ms); }));
+      EXPECT_TRUE(wait_until([&] { return process_ended(box_process); })) << "the box's process goes on";
+      EXPECT_EQ(children_of(orbelin->pid()), std::vector<long>{}) << "Orbelin was left a child";
+    }
+  }
+  end_orbelin(window);
 }
 
 TEST_F(MenuBarWindow, FullScreenKeepsTheMenuLineAcrossTheTop) {

@@ -14,7 +14,6 @@ std::atomic<int32_t> pending_error{0};
 
 namespace {
 // Touched by the plotter's thread only; atomic so that a test thread may look.
-std::atomic<int32_t>& pending = pending_error;
 std::atomic<int32_t> kept_step{0};
 
 constexpr UINT yes_no_box = MB_YESNO | MB_SYSTEMMODAL;  // 0x1004
@@ -43,12 +42,12 @@ void set_event_flag() {
 void raise_error(int32_t number) {
   if (number == 259) critical_error("Cannot find dynamic library file");
   if (number == 260) critical_error("Sub/Function does not exist in dynamic library");
-  if (pending.load(std::memory_order_relaxed) != 0) return;  // the first error of a part is the one reported
-  pending.store(number <= 0 ? 5 : number, std::memory_order_relaxed);
+  if (pending_error.load(std::memory_order_relaxed) != 0) return;  // the first error of a part is the one reported
+  pending_error.store(number <= 0 ? 5 : number, std::memory_order_relaxed);
   set_event_flag();
 }
 
-int32_t pending_error_number() { return pending.load(std::memory_order_relaxed); }
+int32_t pending_error_number() { return pending_error.load(std::memory_order_relaxed); }
 int32_t reported_step_number() { return kept_step.load(std::memory_order_relaxed); }
 
 void poll_events(int32_t step) {
@@ -74,7 +73,7 @@ void report_error() {
   const int answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), yes_no_box);
   if (answer == IDNO) end_process(0);
   // Yes, or a box that could not be shown: go on with the next part.
-  pending.store(0, std::memory_order_relaxed);
+  pending_error.store(0, std::memory_order_relaxed);
 }
 
 const char* error_message(int32_t number) {
@@ -99,7 +98,7 @@ const char* error_message(int32_t number) {
 }
 
 void reset_errors() {
-  pending.store(0, std::memory_order_relaxed);
+  pending_error.store(0, std::memory_order_relaxed);
   kept_step.store(0, std::memory_order_relaxed);
   event_flag.store(false, std::memory_order_release);
 }

@@ -6,9 +6,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <string>
 #include <string_view>
 
@@ -38,20 +35,8 @@ constexpr int too_long = -3;  // the field would run past longest_field
 // Both end a read with an error; the end of the file does not.
 bool failed(int b) { return b == read_failed || b == too_long; }
 
-// The plotter's thread uses the files; the end of the process may close them from another. So
-// the lock is taken at every field and is all but never contended: one atomic exchange takes it,
-// a plain store gives it back, and a thread that finds it taken yields until it is free.
-class FilesLock {
- public:
-  void lock() {
-    while (taken_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-  }
-  void unlock() { taken_.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> taken_{false};
-};
-FilesLock files_mutex;
+// Only the plotter's thread opens, reads and closes files (the end of the process closes them
+// on that thread too), so they need no lock.
 std::array<std::unique_ptr<FileReader>, highest_file_number + 1> files;
 
 FileReader* open_file(int32_t number) {
@@ -464,7 +449,6 @@ int skip_after_number(FieldScan& file) {
 
 void open_input_file(const Text& name, int32_t file_number) {
   if (error_pending()) return;
-  std::lock_guard lock(files_mutex);
   if (file_number < 1 || file_number > highest_file_number) {
     raise_error(bad_file_name_or_number);
     return;
@@ -505,18 +489,15 @@ void open_input_file(const Text& name, int32_t file_number) {
 
 void close_file(int32_t file_number) {
   if (error_pending()) return;
-  std::lock_guard lock(files_mutex);
   if (file_number >= 1 && file_number <= highest_file_number) files[static_cast<size_t>(file_number)].reset();
 }
 
 void close_all_files() {
-  std::lock_guard lock(files_mutex);
   for (auto& file : files) file.reset();
 }
 
 void read_text_field(int32_t file_number, Text& target) {
   if (error_pending()) return;
-  std::lock_guard lock(files_mutex);
   FileReader* file = open_file(file_number);
   if (!file) {
     raise_error(bad_file_name_or_number);
@@ -574,7 +555,6 @@ void read_text_field(int32_t file_number, Text& target) {
 
 Extended read_number_field(int32_t file_number) {
   if (error_pending()) return 0;
-  std::lock_guard lock(files_mutex);
   FileReader* file = open_file(file_number);
   if (!file) {
     raise_error(bad_file_name_or_number);
@@ -610,7 +590,6 @@ Extended read_number_field(int32_t file_number) {
 }
 
 int32_t at_end_of_file(int32_t file_number) {
-  std::lock_guard lock(files_mutex);
   FileReader* file = open_file(file_number);
   if (!file) {
     raise_error(bad_file_name_or_number);

@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_reader.h"
+#include "platform/radix_number.h"
 #include "winapi/files.h"
 
 namespace {
@@ -350,33 +351,19 @@ NumberResult convert(const DecimalDigits& digits, bool negative, bool exponent_n
 int read_radix_number(FieldScan& file, NumberResult& result) {
   int b = file.peek();
   if (b < 0) return b;
-  const char kind = upper(static_cast<char>(b));
-  if (kind != 'H' && kind != 'O') return 0;  // no digits: 0
+  const unsigned radix = radix_after_ampersand(b);
+  if (radix == 0) return 0;  // no digits: 0
   file.take();
-  const unsigned radix = kind == 'H' ? 16 : 8;
-  uint64_t value = 0;
-  int64_t count = 0;
-  int first = -1;
-  for (;;) {
-    b = file.peek();
-    int digit = -1;
-    if (b >= '0' && b <= '7') digit = b - '0';
-    else if (radix == 16 && b >= '8' && b <= '9') digit = b - '0';
-    else if (radix == 16 && b >= 'A' && b <= 'F') digit = b - 'A' + 10;
-    else if (radix == 16 && b >= 'a' && b <= 'f') digit = b - 'a' + 10;
-    if (digit < 0) break;
-    file.take();
-    if (first < 0) first = digit;
-    if (count < 1'000'000) ++count;
-    value = value * radix + static_cast<unsigned>(digit);
-  }
+  // In a field every digit counts towards the limit, leading zeros too (text_to_number skips them).
+  RadixNumber number(radix, LeadingZeros::count);
+  while ((b = file.peek()) >= 0 && number.take(b)) file.take();
   if (failed(b)) return b;
-  if ((radix == 16 && count > 16) || (radix == 8 && (count > 22 || (count == 22 && first > 1)))) {
+  if (number.overflow()) {
     result.overflow = true;
     return 0;
   }
-  // The whole number exactly: the 64-bit significand holds it, so the one rounding is the caller's.
-  result.value = static_cast<Extended>(static_cast<int64_t>(value));
+  // The one rounding is the caller's.
+  result.value = number.value();
   return 0;
 }
 

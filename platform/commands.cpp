@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/front_end.h"
-#include "platform/screen.h"
+#include "platform/screen_handover.h"
 #include "winapi/files.h"
 #include "winapi/shell.h"
 

@@ -2,11 +2,14 @@
 // first and then loops in integers over what is left, writing through write_run alone.
 // Coordinates stay in double until they are known to lie on the screen, so an infinity, a NaN
 // or a point however far away never reaches an integer conversion.
+#include "platform/draw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/screen_handover.h"
 #include "platform/screen_image.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/front_end.h"
 #include "platform/lifecycle.h"
-#include "platform/screen.h"
+#include "platform/screen_handover.h"
 #include "platform/timing.h"
 #include "winapi/message_box.h"
 

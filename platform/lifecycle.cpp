@@ -13,7 +13,8 @@
 #include "platform/errors.h"
 #include "platform/fields.h"
 #include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/screen_handover.h"
+#include "platform/text.h"
 #include "platform/timing.h"
 
 namespace {

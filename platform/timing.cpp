@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/screen.h"
+#include "platform/screen_handover.h"
 
 namespace {
 int64_t real_now_ms() {

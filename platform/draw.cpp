@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/errors.h"
+#include "platform/run_state.h"
 #include "platform/screen_handover.h"
 #include "platform/screen_image.h"
 
@@ -68,7 +68,7 @@ ScreenState* drawing_screen() {
   if (error_pending()) return nullptr;
   ScreenState& s = screen_image();
   if (screen_is_text_only(s)) {
-    raise_error(illegal_function_call);
+    record_error(illegal_function_call);
     return nullptr;
   }
   return &s;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/errors.h"
+#include "platform/run_state.h"
 #include "platform/file_reader.h"
 #include "platform/radix_number.h"
 #include "winapi/files.h"
@@ -68,9 +68,9 @@ int32_t read_error(DWORD reason) {
 void raise_read_failure(FileReader& file, int status) {
   if (status == too_long) {
     file.end_here();
-    raise_error(out_of_string_space);
+    record_error(out_of_string_space);
   } else {
-    raise_error(read_error(file.read_error()));
+    record_error(read_error(file.read_error()));
   }
 }
 
@@ -437,11 +437,11 @@ int skip_after_number(FieldScan& file) {
 void open_input_file(const Text& name, int32_t file_number) {
   if (error_pending()) return;
   if (file_number < 1 || file_number > highest_file_number) {
-    raise_error(bad_file_name_or_number);
+    record_error(bad_file_name_or_number);
     return;
   }
   if (files[static_cast<size_t>(file_number)]) {
-    raise_error(file_already_open);
+    record_error(file_already_open);
     return;
   }
   // The name ends at its first zero byte; a slash counts as a backslash.
@@ -454,21 +454,21 @@ void open_input_file(const Text& name, int32_t file_number) {
     int32_t error = 0;
     handle = open_port(windows_name, error);
     if (handle == INVALID_HANDLE_VALUE) {
-      raise_error(error);
+      record_error(error);
       return;
     }
   } else {
     handle = CreateFileA(windows_name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      raise_error(open_error(GetLastError()));
+      record_error(open_error(GetLastError()));
       return;
     }
   }
   auto reader = std::make_unique<FileReader>(handle);
   // The first byte is read at once: a file that begins with byte 26 is at its end from the start.
   if (reader->peek() == read_failed) {
-    raise_error(read_error(reader->read_error()));
+    record_error(read_error(reader->read_error()));
     return;  // the number stays free
   }
   files[static_cast<size_t>(file_number)] = std::move(reader);
@@ -487,7 +487,7 @@ void read_text_field(int32_t file_number, Text& target) {
   if (error_pending()) return;
   FileReader* file = open_file(file_number);
   if (!file) {
-    raise_error(bad_file_name_or_number);
+    record_error(bad_file_name_or_number);
     return;
   }
   FieldScan scan(*file);
@@ -495,7 +495,7 @@ void read_text_field(int32_t file_number, Text& target) {
   while ((b = scan.peek()) == ' ' || b == '\t') scan.take();
   if (b == end_of_file) {
     target.clear();
-    raise_error(input_past_end);
+    record_error(input_past_end);
     return;
   }
   Text field;
@@ -544,14 +544,14 @@ Extended read_number_field(int32_t file_number) {
   if (error_pending()) return 0;
   FileReader* file = open_file(file_number);
   if (!file) {
-    raise_error(bad_file_name_or_number);
+    record_error(bad_file_name_or_number);
     return 0;
   }
   FieldScan scan(*file);
   int b;
   while ((b = scan.peek()) == ' ') scan.take();
   if (b == end_of_file) {
-    raise_error(input_past_end);
+    record_error(input_past_end);
     return 0;
   }
   NumberResult number;
@@ -570,7 +570,7 @@ Extended read_number_field(int32_t file_number) {
     return 0;
   }
   if (number.overflow) {
-    raise_error(overflow);
+    record_error(overflow);
     return 0;
   }
   return number.value;
@@ -579,7 +579,7 @@ Extended read_number_field(int32_t file_number) {
 int32_t at_end_of_file(int32_t file_number) {
   FileReader* file = open_file(file_number);
   if (!file) {
-    raise_error(bad_file_name_or_number);
+    record_error(bad_file_name_or_number);
     return 0;
   }
   return file->at_end() ? -1 : 0;

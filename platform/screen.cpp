@@ -1,13 +1,13 @@
 // The screen operations: mode, palette, ink, cursor placement and clearing.
 #include "platform/screen.h"
 
-#include "platform/errors.h"
+#include "platform/run_state.h"
 #include "platform/screen_handover.h"
 
 void set_screen_mode(int32_t mode) {
   if (error_pending()) return;
   if ((mode >= 3 && mode <= 6) || mode > 13) {
-    raise_error(illegal_function_call);
+    record_error(illegal_function_call);
     return;
   }
   if (mode != 12) return;  // the other modes are accepted and change nothing here
@@ -39,7 +39,7 @@ void set_palette_entry(int32_t attribute, int32_t colour) {
   const auto bits = static_cast<uint32_t>(colour);
   const uint32_t entry = static_cast<uint32_t>(attribute) & 0xFF;
   if (entry > 15 || (bits & 0xFFC0C0C0u) != 0) {
-    raise_error(illegal_function_call);
+    record_error(illegal_function_call);
     return;
   }
   // 6-bit parts to 8 bits: 4c + c / 16, so 0 stays 0 and 63 becomes 255.
@@ -54,7 +54,7 @@ void set_palette_entry(int32_t attribute, int32_t colour) {
 void set_ink_colour(int32_t colour) {
   if (error_pending()) return;
   if (colour < 0 || colour > 15) {
-    raise_error(illegal_function_call);
+    record_error(illegal_function_call);
     return;
   }
   screen_image().ink = colour;
@@ -63,7 +63,7 @@ void set_ink_colour(int32_t colour) {
 void locate_text_cursor(int32_t row, int32_t column) {
   if (error_pending()) return;
   if (row < 1 || row > text_rows || column < 1 || column > text_columns) {
-    raise_error(illegal_function_call);
+    record_error(illegal_function_call);
     return;
   }
   ScreenState& s = screen_image();

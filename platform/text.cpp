@@ -6,10 +6,10 @@
 #include <array>
 #include <cstring>
 
-#include "platform/errors.h"
+#include "platform/clock.h"
+#include "platform/run_state.h"
 #include "platform/screen.h"
 #include "platform/screen_handover.h"
-#include "platform/timing.h"
 
 namespace {
 
@@ -134,8 +134,8 @@ bool only_bytes_that_paint(const char* bytes, size_t length) {
 
 void control(ScreenState& s, uint8_t byte) {
   switch (byte) {
-    case 7:  // the bell (the text so far shows: its wait flushes)
-      ring_bell();
+    case 7:  // the bell: the text so far shows while it waits
+      ring_bell(flush_screen_text);
       break;
     case 10:
     case 13:

@@ -10,7 +10,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/errors.h"
+#include "platform/run_state.h"
 #include "platform/radix_number.h"
 
 namespace {
@@ -25,7 +25,7 @@ Text join_texts(Text&& a, const Text& b) { return std::move(a) + b; }
 
 Text make_char_text(int32_t code) {
   if (code < 0 || code > 255) {
-    raise_error(illegal_function_call);
+    record_error(illegal_function_call);
     return Text();
   }
   return Text(1, static_cast<char>(static_cast<uint8_t>(code)));
@@ -203,7 +203,7 @@ Extended radix_number(const Text& s, size_t at, unsigned radix) {
   RadixNumber number(radix, LeadingZeros::skip);
   while (at < s.size() && number.take(static_cast<uint8_t>(s[at]))) ++at;
   if (number.overflow()) {
-    raise_error(overflow);
+    record_error(overflow);
     return 0;
   }
   return number.value();

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/lifecycle.h"
+#include "platform/run_state.h"
 #include "platform/window/wake.h"
 
 namespace {

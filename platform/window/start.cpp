@@ -24,9 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/blocking.h"
 #include "platform/front_end.h"
 #include "platform/keys.h"
-#include "platform/lifecycle.h"
+#include "platform/run_state.h"
 #include "platform/screen.h"
 #include "platform/screen_handover.h"
 #include "platform/title.h"

@@ -362,8 +362,8 @@ int read_radix_number(FieldScan& file, NumberResult& result) {
     result.overflow = true;
     return 0;
   }
-  // The one rounding is the caller's.
-  result.value = number.value();
+  // The whole number exactly: the 64-bit significand holds it, so the one rounding is the caller's.
+  result.value = static_cast<Extended>(number.value());
   return 0;
 }
 

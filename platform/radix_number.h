@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/texts_numbers.h"
-
 // 16 after H or h, 8 after O or o, else 0 (no such number: it reads as 0).
 constexpr unsigned radix_after_ampersand(int letter) {
   if (letter == 'H' || letter == 'h') return 16;
@@ -36,8 +34,8 @@ class RadixNumber {
   bool overflow() const {
     return radix_ == 16 ? counted_ > 16 : counted_ > 22 || (counted_ == 22 && first_ > 1);
   }
-  // The whole number exactly: the 64-bit significand holds it.
-  Extended value() const { return static_cast<Extended>(static_cast<int64_t>(value_)); }
+  // The digits' low 64 bits as a two's-complement number (an extended real holds it exactly).
+  int64_t value() const { return static_cast<int64_t>(value_); }
 
  private:
   static int digit_of(int byte) {

@@ -206,7 +206,7 @@ Extended radix_number(const Text& s, size_t at, unsigned radix) {
     record_error(overflow);
     return 0;
   }
-  return number.value();
+  return static_cast<Extended>(number.value());
 }
 }  // namespace
 

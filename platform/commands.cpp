@@ -1,4 +1,5 @@
-// Running a command line through the shell and waiting for the process it starts.
+// Starting a command line through the shell: up to three tries, the interpreter's own commands
+// never as a program.
 #include "platform/commands.h"
 
 #include <algorithm>
@@ -6,10 +7,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/errors.h"
-#include "platform/front_end.h"
-#include "platform/screen.h"
-#include "winapi/files.h"
 #include "winapi/shell.h"
 
 namespace {
@@ -50,8 +47,7 @@ size_t first_blank_outside_quotes(const Text& line) {
 
 }  // namespace
 
-void run_command(const Text& command_line) {
-  if (error_pending()) return;
+HANDLE start_command(const Text& command_line) {
   // The shell takes a C string: the line ends at its first zero byte.
   const Text line = command_line.substr(0, command_line.find('\0'));
   SHELLEXECUTEINFOA info{};
@@ -72,12 +68,7 @@ void run_command(const Text& command_line) {
     // The plotter notices nothing; one who started Orbelin from a terminal reads why.
     std::fprintf(stderr, "orbelin: cannot run \"%s\": no command interpreter at %s\n", line.c_str(),
                  command_interpreter().c_str());
-    return;
+    return nullptr;
   }
-  if (!info.hProcess) return;
-  flush_screen_text();  // the picture holds while the command runs: show all of it
-  notify_command_starting();
-  WaitForSingleObject(info.hProcess, INFINITE);
-  CloseHandle(info.hProcess);
-  notify_command_finished();
+  return info.hProcess;
 }

@@ -2,11 +2,14 @@
 // first and then loops in integers over what is left, writing through write_run alone.
 // Coordinates stay in double until they are known to lie on the screen, so an infinity, a NaN
 // or a point however far away never reaches an integer conversion.
+#include "platform/draw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/errors.h"
+#include "platform/run_state.h"
+#include "platform/screen_handover.h"
 #include "platform/screen_image.h"
 
 namespace {
@@ -65,7 +68,7 @@ ScreenState* drawing_screen() {
   if (error_pending()) return nullptr;
   ScreenState& s = screen_image();
   if (screen_is_text_only(s)) {
-    raise_error(illegal_function_call);
+    record_error(illegal_function_call);
     return nullptr;
   }
   return &s;

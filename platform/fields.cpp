@@ -6,14 +6,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <string>
 #include <string_view>
 
-#include "platform/errors.h"
+#include "platform/run_state.h"
 #include "platform/file_reader.h"
+#include "platform/radix_number.h"
 #include "winapi/files.h"
 
 namespace {
@@ -38,20 +36,8 @@ constexpr int too_long = -3;  // the field would run past longest_field
 // Both end a read with an error; the end of the file does not.
 bool failed(int b) { return b == read_failed || b == too_long; }
 
-// The plotter's thread uses the files; the end of the process may close them from another. So
-// the lock is taken at every field and is all but never contended: one atomic exchange takes it,
-// a plain store gives it back, and a thread that finds it taken yields until it is free.
-class FilesLock {
- public:
-  void lock() {
-    while (taken_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-  }
-  void unlock() { taken_.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> taken_{false};
-};
-FilesLock files_mutex;
+// Only the plotter's thread opens, reads and closes files (the end of the process closes them
+// on that thread too), so they need no lock.
 std::array<std::unique_ptr<FileReader>, highest_file_number + 1> files;
 
 FileReader* open_file(int32_t number) {
@@ -82,9 +68,9 @@ int32_t read_error(DWORD reason) {
 void raise_read_failure(FileReader& file, int status) {
   if (status == too_long) {
     file.end_here();
-    raise_error(out_of_string_space);
+    record_error(out_of_string_space);
   } else {
-    raise_error(read_error(file.read_error()));
+    record_error(read_error(file.read_error()));
   }
 }
 
@@ -365,33 +351,19 @@ NumberResult convert(const DecimalDigits& digits, bool negative, bool exponent_n
 int read_radix_number(FieldScan& file, NumberResult& result) {
   int b = file.peek();
   if (b < 0) return b;
-  const char kind = upper(static_cast<char>(b));
-  if (kind != 'H' && kind != 'O') return 0;  // no digits: 0
+  const unsigned radix = radix_after_ampersand(b);
+  if (radix == 0) return 0;  // no digits: 0
   file.take();
-  const unsigned radix = kind == 'H' ? 16 : 8;
-  uint64_t value = 0;
-  int64_t count = 0;
-  int first = -1;
-  for (;;) {
-    b = file.peek();
-    int digit = -1;
-    if (b >= '0' && b <= '7') digit = b - '0';
-    else if (radix == 16 && b >= '8' && b <= '9') digit = b - '0';
-    else if (radix == 16 && b >= 'A' && b <= 'F') digit = b - 'A' + 10;
-    else if (radix == 16 && b >= 'a' && b <= 'f') digit = b - 'a' + 10;
-    if (digit < 0) break;
-    file.take();
-    if (first < 0) first = digit;
-    if (count < 1'000'000) ++count;
-    value = value * radix + static_cast<unsigned>(digit);
-  }
+  // In a field every digit counts towards the limit, leading zeros too (text_to_number skips them).
+  RadixNumber number(radix, LeadingZeros::count);
+  while ((b = file.peek()) >= 0 && number.take(b)) file.take();
   if (failed(b)) return b;
-  if ((radix == 16 && count > 16) || (radix == 8 && (count > 22 || (count == 22 && first > 1)))) {
+  if (number.overflow()) {
     result.overflow = true;
     return 0;
   }
   // The whole number exactly: the 64-bit significand holds it, so the one rounding is the caller's.
-  result.value = static_cast<Extended>(static_cast<int64_t>(value));
+  result.value = static_cast<Extended>(number.value());
   return 0;
 }
 
@@ -464,13 +436,12 @@ int skip_after_number(FieldScan& file) {
 
 void open_input_file(const Text& name, int32_t file_number) {
   if (error_pending()) return;
-  std::lock_guard lock(files_mutex);
   if (file_number < 1 || file_number > highest_file_number) {
-    raise_error(bad_file_name_or_number);
+    record_error(bad_file_name_or_number);
     return;
   }
   if (files[static_cast<size_t>(file_number)]) {
-    raise_error(file_already_open);
+    record_error(file_already_open);
     return;
   }
   // The name ends at its first zero byte; a slash counts as a backslash.
@@ -483,21 +454,21 @@ void open_input_file(const Text& name, int32_t file_number) {
     int32_t error = 0;
     handle = open_port(windows_name, error);
     if (handle == INVALID_HANDLE_VALUE) {
-      raise_error(error);
+      record_error(error);
       return;
     }
   } else {
     handle = CreateFileA(windows_name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      raise_error(open_error(GetLastError()));
+      record_error(open_error(GetLastError()));
       return;
     }
   }
   auto reader = std::make_unique<FileReader>(handle);
   // The first byte is read at once: a file that begins with byte 26 is at its end from the start.
   if (reader->peek() == read_failed) {
-    raise_error(read_error(reader->read_error()));
+    record_error(read_error(reader->read_error()));
     return;  // the number stays free
   }
   files[static_cast<size_t>(file_number)] = std::move(reader);
@@ -505,21 +476,18 @@ void open_input_file(const Text& name, int32_t file_number) {
 
 void close_file(int32_t file_number) {
   if (error_pending()) return;
-  std::lock_guard lock(files_mutex);
   if (file_number >= 1 && file_number <= highest_file_number) files[static_cast<size_t>(file_number)].reset();
 }
 
 void close_all_files() {
-  std::lock_guard lock(files_mutex);
   for (auto& file : files) file.reset();
 }
 
 void read_text_field(int32_t file_number, Text& target) {
   if (error_pending()) return;
-  std::lock_guard lock(files_mutex);
   FileReader* file = open_file(file_number);
   if (!file) {
-    raise_error(bad_file_name_or_number);
+    record_error(bad_file_name_or_number);
     return;
   }
   FieldScan scan(*file);
@@ -527,7 +495,7 @@ void read_text_field(int32_t file_number, Text& target) {
   while ((b = scan.peek()) == ' ' || b == '\t') scan.take();
   if (b == end_of_file) {
     target.clear();
-    raise_error(input_past_end);
+    record_error(input_past_end);
     return;
   }
   Text field;
@@ -574,17 +542,16 @@ void read_text_field(int32_t file_number, Text& target) {
 
 Extended read_number_field(int32_t file_number) {
   if (error_pending()) return 0;
-  std::lock_guard lock(files_mutex);
   FileReader* file = open_file(file_number);
   if (!file) {
-    raise_error(bad_file_name_or_number);
+    record_error(bad_file_name_or_number);
     return 0;
   }
   FieldScan scan(*file);
   int b;
   while ((b = scan.peek()) == ' ') scan.take();
   if (b == end_of_file) {
-    raise_error(input_past_end);
+    record_error(input_past_end);
     return 0;
   }
   NumberResult number;
@@ -603,17 +570,16 @@ Extended read_number_field(int32_t file_number) {
     return 0;
   }
   if (number.overflow) {
-    raise_error(overflow);
+    record_error(overflow);
     return 0;
   }
   return number.value;
 }
 
 int32_t at_end_of_file(int32_t file_number) {
-  std::lock_guard lock(files_mutex);
   FileReader* file = open_file(file_number);
   if (!file) {
-    raise_error(bad_file_name_or_number);
+    record_error(bad_file_name_or_number);
     return 0;
   }
   return file->at_end() ? -1 : 0;

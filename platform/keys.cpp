@@ -4,8 +4,7 @@
 #include <array>
 #include <mutex>
 
-#include "platform/errors.h"
-#include "platform/lifecycle.h"
+#include "platform/run_state.h"
 
 namespace {
 constexpr int slot_count = 16;  // one slot stays free: a full ring holds 15 keys

@@ -10,6 +10,6 @@ void reset_platform() {
   reset_window_title();
   reset_errors();
   reset_keys();
-  reset_lifecycle();
+  reset_exit_request_and_pause();
   set_clock({});
 }

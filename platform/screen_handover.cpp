@@ -6,7 +6,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/screen_image.h"
 #include "winapi/user32.h"
 
 std::atomic<uint8_t> picture_wanted{wanted_nothing};
@@ -52,6 +51,22 @@ void notify(bool& what) {
   }
   news.notify_all();
 }
+
+// Before the plotter's thread sleeps or blocks (its pending cells painted): the picture as it
+// stands, and news of a changed menu line, go to the presentation, if one is attached.
+void present_before_waiting(const ScreenState& s) {
+  if (!attached.load(std::memory_order_acquire)) return;
+  // A picture asked for comes now even when nothing changed: the presentation waits for it.
+  if (s.generation != handed_generation || picture_wanted.load(std::memory_order_relaxed) == wanted_picture)
+    hand_over(s, true);
+  // The plotter changes the menu line (attaching it, reporting a click) only on its own thread;
+  // before it waits, the presentation hears of it.
+  const uint64_t menu_now = user32_generation();
+  if (menu_now != menu_seen) {
+    menu_seen = menu_now;
+    signal_presentation();
+  }
+}
 }  // namespace
 
 void answer_picture_request(ScreenState& s) {
@@ -66,18 +81,9 @@ void answer_picture_request(ScreenState& s) {
   if (s.generation != handed_generation) hand_over(s, false);
 }
 
-void present_before_waiting(const ScreenState& s) {
-  if (!attached.load(std::memory_order_acquire)) return;
-  // A picture asked for comes now even when nothing changed: the presentation waits for it.
-  if (s.generation != handed_generation || picture_wanted.load(std::memory_order_relaxed) == wanted_picture)
-    hand_over(s, true);
-  // The plotter changes the menu line (attaching it, reporting a click) only on its own thread;
-  // before it waits, the presentation hears of it.
-  const uint64_t menu_now = user32_generation();
-  if (menu_now != menu_seen) {
-    menu_seen = menu_now;
-    signal_presentation();
-  }
+void flush_screen_text() {
+  paint_own_pending_cells();
+  present_before_waiting(screen_image());
 }
 
 void attach_presentation() {

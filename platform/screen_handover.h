@@ -6,10 +6,11 @@
 // presentation as a picture of its own.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
-#include "platform/screen.h"
+#include "platform/screen_image.h"
 
 struct ScreenPicture {
   int32_t mode = 0;  // 0: no screen mode chosen yet
@@ -33,3 +34,22 @@ void signal_presentation();  // any thread: something else the window shows chan
 int32_t handed_over_mode();  // any thread: the mode of the newest picture handed over, 0 before any
 
 void detach_presentation();  // headless again (tests); call while no presentation runs
+
+// ---- The plotter's thread's side -----------------------------------------------------------
+
+// What the presentation waits for: word of a change, or a picture. Set by the presentation,
+// cleared by the plotter's thread when it gives either.
+constexpr uint8_t wanted_nothing = 0, wanted_change = 1, wanted_picture = 2;
+extern std::atomic<uint8_t> picture_wanted;
+void answer_picture_request(ScreenState& s);
+// At the end of every operation that changes the image: what the presentation waits for goes
+// at once (a picture with the pending cells painted).
+inline void obey_picture_request(ScreenState& s) {
+  if (picture_wanted.load(std::memory_order_relaxed) != wanted_nothing) [[unlikely]]
+    answer_picture_request(s);
+}
+
+// Before the plotter's thread sleeps or blocks: paints the pending text cells it printed and
+// hands the picture (and news of a changed menu line) to the presentation when one is attached,
+// so that the window shows it all.
+void flush_screen_text();

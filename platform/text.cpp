@@ -1,60 +1,17 @@
-// The print engine: control bytes and cursor movement, glyph painting, scrolling.
+// The print engine: control bytes and cursor movement, scrolling; the cells' glyphs are painted
+// by the screen image, lazily.
+#include "platform/text.h"
+
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <bit>
 #include <cstring>
 
-#include "platform/errors.h"
-#include "platform/glyphs.h"
-#include "platform/screen_image.h"
-#include "platform/timing.h"
+#include "platform/clock.h"
+#include "platform/run_state.h"
+#include "platform/screen.h"
+#include "platform/screen_handover.h"
 
 namespace {
-
-// ---- Glyph painting -------------------------------------------------------------------------
-
-// For each glyph byte, the 8 pixels of its row as a mask of 0xFF bytes (leftmost pixel first in
-// memory), so a pixel row of a cell is two ANDs and an OR, written as one 8-byte store.
-struct RowMasks {
-  std::array<uint64_t, 256> mask{};
-  constexpr RowMasks() {
-    for (unsigned byte = 0; byte < 256; ++byte)
-      for (unsigned bit = 0; bit < 8; ++bit)
-        if (byte & (0x80u >> bit)) mask[byte] |= uint64_t{0xFF} << (8 * bit);
-  }
-};
-constexpr RowMasks row_masks;
-static_assert(std::endian::native == std::endian::little, "the row masks put the leftmost pixel in the lowest byte");
-
-// Paints a cell's pixels from its byte and ink: glyph pixels in the ink, the rest in the paper.
-void paint_cell(ScreenState& s, size_t cell, uint32_t look) {
-  constexpr uint64_t every_byte = 0x0101010101010101;
-  const uint64_t ink = every_byte * (look >> 8 & 15);
-  const uint64_t paper = every_byte * (look >> 12 & 15);
-  const auto& glyph = glyph_rows[look & 0xFF];
-  const size_t row = cell / text_columns, column = cell % text_columns;
-  uint8_t* out = &s.pixels[row * cell_height * screen_width + column * cell_width];
-  for (int y = 0; y < cell_height; ++y, out += screen_width) {
-    const uint64_t mask = row_masks.mask[glyph[static_cast<size_t>(y)]];
-    const uint64_t pixels = (ink & mask) | (paper & ~mask);
-    std::memcpy(out, &pixels, sizeof pixels);
-  }
-  s.painted[cell] = look;
-}
-
-// A pending cell is painted only when its pixels do not show its byte and ink already. True
-// when it painted.
-bool paint_if_changed(ScreenState& s, size_t cell) {
-  const uint32_t look = cell_look(s.cells[cell], s.cell_ink[cell], s.paper);
-  if (s.painted[cell] == look) return false;
-  paint_cell(s, cell, look);
-  return true;
-}
-
-// The thread that left cells pending: only it may paint them (the presentation only reads).
-thread_local const char this_thread = 0;
-std::atomic<const void*> pending_owner{nullptr};
 
 // Copies of at most a row's 80 bytes in a few 8-byte moves (the last may overlap the one
 // before), cheaper than a call for the short runs that print makes.
@@ -100,7 +57,7 @@ void put_cells(ScreenState& s, int row, int column, const char* bytes, size_t co
   const auto& to = column_masks.below[static_cast<size_t>(column) + count];  // at most column 80
   words[0] |= to[0] & ~from[0];
   words[1] |= to[1] & ~from[1];
-  if (s.pending_rows == 0) pending_owner.store(&this_thread, std::memory_order_relaxed);
+  if (s.pending_rows == 0) claim_pending_cells();
   s.pending_rows |= 1u << row;
 }
 
@@ -177,8 +134,8 @@ bool only_bytes_that_paint(const char* bytes, size_t length) {
 
 void control(ScreenState& s, uint8_t byte) {
   switch (byte) {
-    case 7:  // the bell (the text so far shows: its wait flushes)
-      ring_bell();
+    case 7:  // the bell: the text so far shows while it waits
+      ring_bell(flush_screen_text);
       break;
     case 10:
     case 13:
@@ -233,43 +190,6 @@ size_t bytes_never_seen(const ScreenState& s, const char* bytes, size_t from, si
 }
 
 }  // namespace
-
-void flush_pending_cells(ScreenState& s) {
-  bool painted_any = false;
-  for (uint32_t rows = s.pending_rows; rows != 0; rows &= rows - 1) {
-    const int row = std::countr_zero(rows);
-    auto& words = s.pending[static_cast<size_t>(row)];
-    for (size_t word = 0; word < words.size(); ++word) {
-      for (uint64_t bits = words[word]; bits != 0; bits &= bits - 1)
-        painted_any |= paint_if_changed(s, static_cast<size_t>(row * text_columns) + word * 64 +
-                                               static_cast<size_t>(std::countr_zero(bits)));
-      words[word] = 0;
-    }
-  }
-  s.pending_rows = 0;
-  pending_owner.store(nullptr, std::memory_order_relaxed);
-  if (painted_any) mark_screen_changed(s);
-}
-
-void paint_pending_cells(ScreenState& s, int row, int first, int last) {
-  auto& words = s.pending[static_cast<size_t>(row)];
-  for (int column = first; column <= last; ++column) {
-    uint64_t& word = words[static_cast<size_t>(column / 64)];
-    const uint64_t bit = uint64_t{1} << (column % 64);
-    if (!(word & bit)) continue;
-    word &= ~bit;
-    paint_if_changed(s, static_cast<size_t>(row * text_columns + column));
-  }
-}
-
-void paint_own_pending_cells() {
-  if (pending_owner.load(std::memory_order_relaxed) == &this_thread) flush_pending_cells(screen_image());
-}
-
-void flush_screen_text() {
-  paint_own_pending_cells();
-  present_before_waiting(screen_image());
-}
 
 void print_text(const Text& text, int32_t new_line_flag) {
   if (error_pending()) return;

@@ -10,7 +10,8 @@
 #include <limits>
 #include <utility>
 
-#include "platform/errors.h"
+#include "platform/run_state.h"
+#include "platform/radix_number.h"
 
 namespace {
 constexpr int32_t illegal_function_call = 5;
@@ -24,7 +25,7 @@ Text join_texts(Text&& a, const Text& b) { return std::move(a) + b; }
 
 Text make_char_text(int32_t code) {
   if (code < 0 || code > 255) {
-    raise_error(illegal_function_call);
+    record_error(illegal_function_call);
     return Text();
   }
   return Text(1, static_cast<char>(static_cast<uint8_t>(code)));
@@ -197,31 +198,15 @@ Text without_blanks(const Text& text) {
 }
 
 // &H and &O: a 64-bit two's-complement whole number; too many significant digits overflow.
-Extended radix_number(const Text& s, size_t at, unsigned bits_per_digit) {
-  const unsigned radix = 1u << bits_per_digit;
-  uint64_t value = 0;
-  int significant = 0;
-  int first_digit = 0;
-  for (; at < s.size(); ++at) {
-    const char c = s[at];
-    unsigned digit;
-    if (is_digit(c)) digit = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    else break;
-    if (digit >= radix) break;
-    if (significant == 0 && digit == 0) continue;
-    if (significant == 0) first_digit = static_cast<int>(digit);
-    ++significant;
-    value = (value << bits_per_digit) | digit;
-  }
-  const bool too_long = bits_per_digit == 4 ? significant > 16
-                                            : significant > 22 || (significant == 22 && first_digit > 1);
-  if (too_long) {
-    raise_error(overflow);
+Extended radix_number(const Text& s, size_t at, unsigned radix) {
+  // Leading zeros do not count towards the limit here, as they do in a number field.
+  RadixNumber number(radix, LeadingZeros::skip);
+  while (at < s.size() && number.take(static_cast<uint8_t>(s[at]))) ++at;
+  if (number.overflow()) {
+    record_error(overflow);
     return 0;
   }
-  return static_cast<Extended>(static_cast<int64_t>(value));
+  return static_cast<Extended>(number.value());
 }
 }  // namespace
 
@@ -282,9 +267,8 @@ Extended text_to_number_exact(const Text& text) {
   size_t at = 0;
   if (!s.empty() && s[0] == '&') {
     if (s.size() < 3) return 0;
-    if (s[1] == 'H' || s[1] == 'h') return radix_number(s, 2, 4);
-    if (s[1] == 'O' || s[1] == 'o') return radix_number(s, 2, 3);
-    return 0;
+    const unsigned radix = radix_after_ampersand(s[1]);
+    return radix == 0 ? 0 : radix_number(s, 2, radix);
   }
 
   // Sign, digits, point and digits, exponent: gathered into a form that from_chars reads.

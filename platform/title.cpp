@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/errors.h"
+#include "platform/run_state.h"
 #include "platform/screen_handover.h"
 #include "winapi/user32.h"
 

@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "plotter/state.h"
 #include "plotter/step.h"
+// The plotter calls winapi/ here, past the platform: the Windows menu functions are the system's
+// own interface, loaded and called by name, and the platform has nothing to add to them.
 #include "winapi/modules.h"
 #include "winapi/user32.h"
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "platform/texts_numbers.h"
 #include "plotter/step.h"
 

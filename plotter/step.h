@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/errors.h"
+#include "platform/blocking.h"
+#include "platform/run_state.h"
 
 // The end of a part of step `step`: one flag test unless something happened.
 inline void end_part(int32_t step) {

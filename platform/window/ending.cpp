@@ -8,7 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/lifecycle.h"
+#include "platform/run_state.h"
+#include "platform/thread_park.h"
 #include "platform/window/wake.h"
 
 namespace {
@@ -38,10 +39,7 @@ void install_window_end_handler() {
   set_end_process_handler([](int exit_code) {
     if (std::this_thread::get_id() == window_thread) finish_process(exit_code);
     hand_over(exit_code);
-    std::mutex never;
-    std::condition_variable forever;
-    std::unique_lock lock(never);
-    for (;;) forever.wait(lock);
+    park_thread_for_good();
   });
 }
 

@@ -14,21 +14,21 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/blocking.h"
 #include "platform/front_end.h"
 #include "platform/keys.h"
-#include "platform/lifecycle.h"
+#include "platform/run_state.h"
 #include "platform/screen.h"
 #include "platform/screen_handover.h"
+#include "platform/thread_park.h"
 #include "platform/title.h"
 #include "platform/window/desktop_properties.h"
 #include "platform/window/ending.h"
@@ -96,9 +96,7 @@ std::atomic<bool> window_open{false};
 // the server): the first says why and ends the process, the others wait for that end.
 [[noreturn]] void no_window(const std::string& why) {
   static std::atomic_flag said = ATOMIC_FLAG_INIT;
-  if (said.test_and_set()) {
-    for (;;) ::pause();
-  }
+  if (said.test_and_set()) park_thread_for_good();
   std::fprintf(stderr, "orbelin: %s\n", why.c_str());
   std::fflush(nullptr);
   _exit(1);
@@ -141,12 +139,7 @@ void wait_for_next_second() {
 
 // The timer thread: the system has timers, but nothing here uses one, so it waits for good.
 void start_idle_timer_thread() {
-  std::thread([] {
-    std::mutex never;
-    std::condition_variable forever;
-    std::unique_lock lock(never);
-    for (;;) forever.wait(lock);
-  }).detach();
+  std::thread(park_thread_for_good).detach();
 }
 
 void start_plotter_thread(void (*plotter_entry)()) {

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-#include "platform/lifecycle.h"
+#include "platform/run_state.h"
 #include "platform/window/ending.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The spine: start-up, the refresh on pass 1 and every 100th pass after it, Escape, file 1.
 #include "platform/keys.h"
-#include "platform/lifecycle.h"
+#include "platform/run_state.h"
 #include "platform/title.h"
 #include "tests/plotter/plotter_harness.h"
 

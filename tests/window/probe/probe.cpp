@@ -11,6 +11,7 @@
 
 #include "pattern.h"
 #include "platform/platform.h"
+#include "platform/screen_handover.h"
 #include "platform/window/start.h"
 
 namespace {
@@ -50,6 +51,7 @@ void probe_entry() {
     const Text key = read_key();
     poll(344);
     if (key.empty()) {
+      flush_screen_text();  // the window shows what the probe drew while it sleeps
       clock_sleep_ms(5);
       poll(0);
       continue;

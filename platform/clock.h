@@ -1,4 +1,5 @@
-// Pauses and the clock. The clock and the sleep are a seam: tests install a fake that advances instantly.
+// The clock and the sleep, a seam: tests install a fake that advances instantly. Waiting here
+// shows nothing: a caller whose picture must show while it waits flushes first.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -20,10 +21,10 @@ int64_t clock_wait_ms(int64_t ms, const std::function<bool()>& woken);
 // condition reads. Safe from any thread.
 void wake_waiting_thread();
 
-void pause_seconds(double seconds);
-
 // The bell: a quarter of a second's wait, except that a bell within a quarter of a second of the
 // end of the last one's wait is dropped, waiting nothing (a terminal's bell suppression). So a
 // text that rings again and again costs at most as much waiting as work: a bell in a call that
 // every later spot prints again cannot hold the plotter for minutes. A new clock forgets it.
-void ring_bell();
+// `before_waiting` runs just before the wait, not for a dropped bell (print_text shows the text
+// so far).
+void ring_bell(void (*before_waiting)());

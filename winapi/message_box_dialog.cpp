@@ -619,6 +619,12 @@ class Box {
     if (change.window == window_) {
       if (change.type == FocusIn) stop_asking_attention();
     } else if (change.window == owner_ && change.type == FocusIn) {
+      // A window manager may give Orbelin's new window the focus only after its box was made:
+      // a box not yet viewable cannot take the focus, so it takes it as it shows.
+      if (!shown_) {
+        opened_active_ = true;
+        return;
+      }
       activate(CurrentTime);  // back to Orbelin: its box has the word
     }
   }

@@ -15,19 +15,11 @@
 #include <thread>
 
 #include "winapi/files.h"
+#include "winapi/text_bytes.h"
 
 extern char** environ;
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_without_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool is_program(const std::string& path) {
   struct stat info {};
@@ -52,7 +44,7 @@ std::string program_in(const std::string& folder, const std::string& name) {
   std::string found;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string candidate = folder + "/" + entry->d_name;
-    if (same_without_case(name, entry->d_name) && is_program(candidate) && (found.empty() || candidate < found))
+    if (equal_ignoring_ascii_case(name, entry->d_name) && is_program(candidate) && (found.empty() || candidate < found))
       found = candidate;
   }
   ::closedir(dir);
@@ -136,7 +128,7 @@ std::string find_program(const std::string& given) {
   std::string name = without_quotes(given);
   if (name.empty()) return {};
   std::vector<std::string> names{name};
-  if (name.size() > 4 && same_without_case(name.substr(name.size() - 4), ".exe")) names.push_back(name.substr(0, name.size() - 4));
+  if (name.size() > 4 && equal_ignoring_ascii_case(std::string_view(name).substr(name.size() - 4), ".exe")) names.push_back(name.substr(0, name.size() - 4));
 
   if (name.find_first_of("/\\") != std::string::npos) {
     for (const auto& candidate : names) {
@@ -149,7 +141,7 @@ std::string find_program(const std::string& given) {
   // The command interpreter is only ours: whatever a folder along PATH holds under its name
   // would otherwise run every menu command.
   for (const auto& candidate : names) {
-    if (same_without_case(candidate, "cmd")) {
+    if (equal_ignoring_ascii_case(candidate, "cmd")) {
       std::string ours = command_interpreter();
       return is_program(ours) ? ours : std::string();
     }

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "winapi/text_bytes.h"
+
 namespace {
 
 constexpr UINT MFT_BITMAP = 0x4;
@@ -113,15 +115,6 @@ UINT report_state(MenuItem& item) {
 
 bool shows_highlighted(const MenuItem& item) {
   return item.held || item.pending_presses > 0 || (item.state & MFS_HILITE) != 0;
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // The menu that a record call names, with the number of the record's bytes that its cbSize
@@ -254,8 +247,8 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, MENUITEMINFOA* in
 HWND FindWindowA(LPCSTR class_name, LPCSTR window_name) {
   std::lock_guard lock(table_mutex);
   for (const auto& [handle, window] : windows) {
-    if (class_name != nullptr && !equal_ignoring_case(window.class_name, class_name)) continue;
-    if (window_name != nullptr && !equal_ignoring_case(window.title, window_name)) continue;
+    if (class_name != nullptr && !equal_ignoring_ascii_case(window.class_name, class_name)) continue;
+    if (window_name != nullptr && !equal_ignoring_ascii_case(window.title, window_name)) continue;
     return reinterpret_cast<HWND>(handle);
   }
   return nullptr;

@@ -477,19 +477,6 @@ std::shared_ptr<KernelObject> find_comm_port(HANDLE handle, const DCB* dcb, term
   return file;
 }
 
-BOOL GetCommState(HANDLE handle, DCB* dcb) {
-  termios settings {};
-  if (!find_comm_port(handle, dcb, settings)) return FALSE;
-  dcb->BaudRate = 0;
-  for (const auto& [rate, code] : comm_speeds)
-    if (::cfgetispeed(&settings) == code) dcb->BaudRate = rate;
-  const tcflag_t size = settings.c_cflag & CSIZE;
-  dcb->ByteSize = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
-  dcb->Parity = !(settings.c_cflag & PARENB) ? NOPARITY : (settings.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
-  dcb->StopBits = (settings.c_cflag & CSTOPB) ? TWOSTOPBITS : ONESTOPBIT;
-  return TRUE;
-}
-
 BOOL SetCommState(HANDLE handle, const DCB* dcb) {
   termios settings {};
   const auto file = find_comm_port(handle, dcb, settings);

@@ -8,11 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "winapi/files.h"
 #include "winapi/text_bytes.h"
@@ -201,10 +199,13 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
+  if (milliseconds != INFINITE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
   if (pid == 0) return WAIT_OBJECT_0;  // waited for already
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    const pid_t done = ::waitpid(pid, nullptr, milliseconds == INFINITE ? 0 : WNOHANG);
+    const pid_t done = ::waitpid(pid, nullptr, 0);
     if (done == pid || (done < 0 && errno == ECHILD)) {
       mark_process_waited(object);
       return WAIT_OBJECT_0;
@@ -212,10 +213,6 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     if (done < 0 && errno != EINTR) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
-    }
-    if (milliseconds != INFINITE) {
-      if (std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 }

@@ -15,7 +15,6 @@ constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
-constexpr DWORD WAIT_TIMEOUT = 0x102;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 constexpr intptr_t SE_ERR_FNF = 2;
 
@@ -44,7 +43,8 @@ struct SHELLEXECUTEINFOA {
 // found along PATH. With SEE_MASK_NOCLOSEPROCESS the process comes back in hProcess. FALSE,
 // with ERROR_FILE_NOT_FOUND, when there is no such program.
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
-// For a process handle: waits for the process to end (INFINITE, or that many milliseconds).
+// For a process handle: waits for the process to end. The platform waits for a command with no
+// time limit, so INFINITE is the only time taken; any other gives WAIT_FAILED.
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 
 // A command line split into arguments as Windows programs split theirs: blanks and tabs apart

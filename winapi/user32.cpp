@@ -23,10 +23,6 @@ struct MenuItem {
   UINT type = MFT_STRING;
   UINT state = MFS_ENABLED;
   UINT id = 0;
-  HMENU submenu = nullptr;
-  HBITMAP checked = nullptr;
-  HBITMAP unchecked = nullptr;
-  ULONG_PTR data = 0;
   HBITMAP bitmap = nullptr;
   std::string text;
 
@@ -174,12 +170,6 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL by_position, const MENUITEMINFO
   MenuItem entry;
   if ((record.fMask & MIIM_STATE) != 0) entry.state = record.fState;
   if ((record.fMask & MIIM_ID) != 0) entry.id = record.wID;
-  if ((record.fMask & MIIM_SUBMENU) != 0) entry.submenu = record.hSubMenu;
-  if ((record.fMask & MIIM_CHECKMARKS) != 0) {
-    entry.checked = record.hbmpChecked;
-    entry.unchecked = record.hbmpUnchecked;
-  }
-  if ((record.fMask & MIIM_DATA) != 0) entry.data = record.dwItemData;
   if ((record.fMask & (MIIM_TYPE | MIIM_FTYPE)) != 0) entry.type = record.fType;
   // A string is taken up to its NUL; cch is not consulted when inserting.
   if ((record.fMask & MIIM_TYPE) != 0 && has_text(record.fType)) entry.text = text_from(record.dwTypeData);
@@ -229,12 +219,6 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, MENUITEMINFOA* in
   const bool full_record = bytes == sizeof(MENUITEMINFOA);
   if ((record.fMask & MIIM_STATE) != 0) record.fState = report_state(*entry);
   if ((record.fMask & MIIM_ID) != 0) record.wID = entry->id;
-  if ((record.fMask & MIIM_SUBMENU) != 0) record.hSubMenu = entry->submenu;
-  if ((record.fMask & MIIM_CHECKMARKS) != 0) {
-    record.hbmpChecked = entry->checked;
-    record.hbmpUnchecked = entry->unchecked;
-  }
-  if ((record.fMask & MIIM_DATA) != 0) record.dwItemData = entry->data;
   if ((record.fMask & (MIIM_TYPE | MIIM_FTYPE)) != 0) record.fType = entry->type;
   if ((record.fMask & MIIM_STRING) != 0 || ((record.fMask & MIIM_TYPE) != 0 && has_text(entry->type))) {
     copy_text_out(entry->text, record);

@@ -17,7 +17,7 @@ struct MENUITEMINFOA {
   UINT fType;
   UINT fState;
   UINT wID;
-  HMENU hSubMenu;
+  HMENU hSubMenu;  // from here to dwItemData the layout's only: no mask here reads or writes them
   HBITMAP hbmpChecked;
   HBITMAP hbmpUnchecked;
   ULONG_PTR dwItemData;
@@ -31,10 +31,7 @@ constexpr std::size_t MENUITEMINFOA_NATURAL_SIZE_BEFORE_BITMAP = offsetof(MENUIT
 
 constexpr UINT MIIM_STATE = 0x1;
 constexpr UINT MIIM_ID = 0x2;
-constexpr UINT MIIM_SUBMENU = 0x4;
-constexpr UINT MIIM_CHECKMARKS = 0x8;
 constexpr UINT MIIM_TYPE = 0x10;
-constexpr UINT MIIM_DATA = 0x20;
 constexpr UINT MIIM_STRING = 0x40;
 constexpr UINT MIIM_BITMAP = 0x80;
 constexpr UINT MIIM_FTYPE = 0x100;

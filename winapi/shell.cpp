@@ -57,21 +57,15 @@ std::string without_quotes(std::string name) {
   return name;
 }
 
-bool spawn(const std::string& program, const std::vector<std::string>& arguments, const char* folder,
-           bool own_session, bool search_path, pid_t* pid) {
+bool spawn(const std::string& program, const std::vector<std::string>& arguments, const char* folder, pid_t* pid) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
   if (folder && *folder) posix_spawn_file_actions_addchdir_np(&actions, folder);
-  if (own_session) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  const int result = search_path ? posix_spawnp(pid, program.c_str(), &actions, &attributes, argv.data(), environ)
-                                 : posix_spawn(pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int result = posix_spawn(pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return result == 0;
 }
@@ -178,7 +172,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   const std::string program = find_program(info->lpFile);
   pid_t pid = 0;
   if (program.empty() ||
-      !spawn(program, split_command_line(info->lpParameters ? info->lpParameters : ""), info->lpDirectory, false, false, &pid)) {
+      !spawn(program, split_command_line(info->lpParameters ? info->lpParameters : ""), info->lpDirectory, &pid)) {
     info->hInstApp = reinterpret_cast<HINSTANCE>(SE_ERR_FNF);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
@@ -215,12 +209,4 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
       return WAIT_FAILED;
     }
   }
-}
-
-bool spawn_detached(const std::string& program, const std::vector<std::string>& arguments) {
-  pid_t pid = 0;
-  if (!spawn(program, arguments, nullptr, true, true, &pid)) return false;
-  // The started program outlives us; a background reaper takes it if we outlive it.
-  CloseHandle(make_process_handle(pid));
-  return true;
 }

@@ -60,7 +60,3 @@ std::string find_program(const std::string& name);
 std::string command_interpreter();
 // Tests: the folder to take the interpreter from instead (empty: the executable's own again).
 void set_command_interpreter_folder(std::string folder);
-
-// Starts a program found along PATH in a session of its own and does not wait for it: it is
-// not left a zombie of ours. True when it started.
-bool spawn_detached(const std::string& program, const std::vector<std::string>& arguments);

@@ -11,7 +11,6 @@ using HKEY = HANDLE;
 
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x40;
 constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x400;
-constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;

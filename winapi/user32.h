@@ -54,8 +54,10 @@ HMENU GetMenu(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR title);
 
 // ---- For the window -------------------------------------------------------------------------
-// The front end registers its window once it exists and keeps the title up to date through
-// SetWindowTextA; FindWindowA finds only registered windows.
+// The platform registers its window at start-up, before the plotter's thread starts and before
+// the X window exists, so that the plotter's one look with FindWindowA finds it however late the
+// X window comes. It keeps the title up to date through SetWindowTextA and unregisters the window
+// when the close button takes it away. FindWindowA finds only registered windows.
 HWND register_window(LPCSTR class_name, LPCSTR title);
 void unregister_window(HWND window);
 

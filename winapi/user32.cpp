@@ -162,18 +162,17 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL by_position, const MENUITEMINFO
   MENUITEMINFOA record{};
   std::memcpy(&record, info, bytes);
   const bool full_record = bytes == sizeof(MENUITEMINFOA);
-  if ((record.fMask & MIIM_TYPE) != 0 && (record.fMask & (MIIM_FTYPE | MIIM_STRING | MIIM_BITMAP)) != 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);  // the old type field and the new ones exclude each other
+  if ((record.fMask & MIIM_TYPE) != 0 && (record.fMask & MIIM_BITMAP) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);  // the old type field and the newer bitmap exclude each other
     return FALSE;
   }
 
   MenuItem entry;
   if ((record.fMask & MIIM_STATE) != 0) entry.state = record.fState;
   if ((record.fMask & MIIM_ID) != 0) entry.id = record.wID;
-  if ((record.fMask & (MIIM_TYPE | MIIM_FTYPE)) != 0) entry.type = record.fType;
+  if ((record.fMask & MIIM_TYPE) != 0) entry.type = record.fType;
   // A string is taken up to its NUL; cch is not consulted when inserting.
   if ((record.fMask & MIIM_TYPE) != 0 && has_text(record.fType)) entry.text = text_from(record.dwTypeData);
-  if ((record.fMask & MIIM_STRING) != 0) entry.text = text_from(record.dwTypeData);
   if ((record.fMask & MIIM_BITMAP) != 0 && full_record) entry.bitmap = record.hbmpItem;
 
   std::size_t position = target->items.size();
@@ -219,8 +218,8 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, MENUITEMINFOA* in
   const bool full_record = bytes == sizeof(MENUITEMINFOA);
   if ((record.fMask & MIIM_STATE) != 0) record.fState = report_state(*entry);
   if ((record.fMask & MIIM_ID) != 0) record.wID = entry->id;
-  if ((record.fMask & (MIIM_TYPE | MIIM_FTYPE)) != 0) record.fType = entry->type;
-  if ((record.fMask & MIIM_STRING) != 0 || ((record.fMask & MIIM_TYPE) != 0 && has_text(entry->type))) {
+  if ((record.fMask & MIIM_TYPE) != 0) record.fType = entry->type;
+  if ((record.fMask & MIIM_TYPE) != 0 && has_text(entry->type)) {
     copy_text_out(entry->text, record);
   }
   if ((record.fMask & MIIM_BITMAP) != 0 && full_record) record.hbmpItem = entry->bitmap;

@@ -40,7 +40,8 @@ struct SHELLEXECUTEINFOA {
 // folder, then along PATH, without regard to case and with or without ".exe"), except that
 // "cmd" is always our command-interpreter stand-in (command_interpreter) and never a program
 // found along PATH. With SEE_MASK_NOCLOSEPROCESS the process comes back in hProcess. FALSE,
-// with ERROR_FILE_NOT_FOUND, when there is no such program.
+// with ERROR_FILE_NOT_FOUND, when there is no such program. SEE_MASK_FLAG_NO_UI and nShow are
+// taken as the platform passes them and change nothing: nothing here has a window or console.
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 // For a process handle: waits for the process to end. The platform waits for a command with no
 // time limit, so INFINITE is the only time taken; any other gives WAIT_FAILED.

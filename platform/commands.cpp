@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "winapi/shell.h"
+#include "winapi/text_bytes.h"
 
 namespace {
 
@@ -18,10 +19,11 @@ constexpr std::array<std::string_view, 46> built_in_commands = {
     "MKLINK", "MOVE", "PATH", "PAUSE", "POPD", "PROMPT", "PUSHD", "RD", "REM", "REN", "RENAME", "RMDIR",
     "SET", "SETLOCAL", "SHIFT", "START", "TIME", "TITLE", "TYPE", "VER", "VERIFY", "VOL"};
 
-bool is_built_in(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return std::find(built_in_commands.begin(), built_in_commands.end(), text) != built_in_commands.end();
+// Compared after conversion to upper case, which for these all-letter names is a comparison
+// without regard to ASCII case.
+bool is_built_in(std::string_view text) {
+  return std::any_of(built_in_commands.begin(), built_in_commands.end(),
+                     [text](std::string_view command) { return equal_ignoring_ascii_case(text, command); });
 }
 
 bool try_start(SHELLEXECUTEINFOA& info, const std::string& file, const std::string* parameters) {

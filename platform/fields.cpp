@@ -13,6 +13,7 @@
 #include "platform/file_reader.h"
 #include "platform/radix_number.h"
 #include "winapi/files.h"
+#include "winapi/text_bytes.h"
 
 namespace {
 
@@ -75,7 +76,6 @@ void raise_read_failure(FileReader& file, int status) {
 }
 
 bool is_digit(int b) { return b >= '0' && b <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // ---- serial ports: "COMn:" with settings --------------------------------------------------
 
@@ -87,7 +87,7 @@ struct PortSettings {
 // "COM" (any case), digits, a colon: a port name. Settings after the colon: speed, parity,
 // data bits, stop bits, then options; each may be left empty. False when malformed.
 bool is_port_name(const Text& name) {
-  if (name.size() < 5 || upper(name[0]) != 'C' || upper(name[1]) != 'O' || upper(name[2]) != 'M') return false;
+  if (name.size() < 5 || !equal_ignoring_ascii_case(std::string_view(name).substr(0, 3), "COM")) return false;
   size_t i = 3;
   while (i < name.size() && is_digit(static_cast<unsigned char>(name[i]))) ++i;
   return i > 3 && i < name.size() && name[i] == ':';
@@ -104,7 +104,7 @@ bool parse_port(const Text& name, PortSettings& port) {
   std::string options;
   size_t part = 0;
   for (++i; i < name.size(); ++i) {
-    const char c = upper(name[i]);
+    const char c = ascii_upper(name[i]);
     if (c == ',' && part < 3) {
       ++part;
     } else if (c == ',') {

@@ -23,6 +23,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "winapi/text_bytes.h"
+
 namespace {
 
 struct KernelObject {
@@ -100,15 +102,6 @@ DWORD error_from_errno(int error) {
   }
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_without_case(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return i == a.size() && b[i] == '\0';
-}
-
 std::string joined(const std::string& folder, const std::string& component) {
   if (folder.empty()) return component;
   if (folder.back() == '/') return folder + component;
@@ -120,7 +113,7 @@ int port_number(const char* name) {
   if (::strnlen(name, 11) > 10) return 0;  // a long name is no port, and is not copied
   std::string rest = name;
   if (rest.rfind("\\\\.\\", 0) == 0) rest = rest.substr(4);
-  if (rest.size() < 4 || rest.size() > 6 || !same_without_case(rest.substr(0, 3), "com")) return 0;
+  if (rest.size() < 4 || rest.size() > 6 || !equal_ignoring_ascii_case(std::string_view(rest).substr(0, 3), "com")) return 0;
   int number = 0;
   for (size_t i = 3; i < rest.size(); ++i) {
     if (rest[i] < '0' || rest[i] > '9') return 0;
@@ -164,12 +157,6 @@ using FolderId = std::pair<dev_t, ino_t>;
 std::atomic<uint64_t> listings_made{0};
 std::atomic<uint64_t> looks_made{0};
 
-std::string lower_case(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = lower(c);
-  return lowered;
-}
-
 // One name followed without regard to case, component by component from a start folder. Where
 // entries differ only in case, each is tried in byte order and the first whole path that exists
 // is the one, so that every spelling of a name reaches the same file whichever spelling the
@@ -186,7 +173,7 @@ class Lookup {
       start = end + 1;
     }
     for (std::string_view component : components_)
-      if (!is_dot(component)) wanted_.insert(lower_case(component));
+      if (!is_dot(component)) wanted_.insert(ascii_lowered(component));
   }
 
   size_t components() const { return components_.size(); }
@@ -292,7 +279,7 @@ class Lookup {
       listing.listed = true;
       std::string lowered;
       while (const dirent* entry = ::readdir(dir)) {
-        lowered = lower_case(entry->d_name);
+        lowered = ascii_lowered(entry->d_name);
         if (wanted_.count(lowered)) listing.matches[lowered].emplace_back(entry->d_name);
       }
       ::closedir(dir);
@@ -300,7 +287,7 @@ class Lookup {
     }
     if (!listing.listed) return level;
     static const std::vector<std::string> none;
-    const auto found = listing.matches.find(lower_case(component));
+    const auto found = listing.matches.find(ascii_lowered(component));
     level.entries = found == listing.matches.end() ? &none : &found->second;
     level.count = level.entries->size();
     return level;
@@ -488,19 +475,6 @@ std::shared_ptr<KernelObject> find_comm_port(HANDLE handle, const DCB* dcb, term
     return nullptr;
   }
   return file;
-}
-
-BOOL GetCommState(HANDLE handle, DCB* dcb) {
-  termios settings {};
-  if (!find_comm_port(handle, dcb, settings)) return FALSE;
-  dcb->BaudRate = 0;
-  for (const auto& [rate, code] : comm_speeds)
-    if (::cfgetispeed(&settings) == code) dcb->BaudRate = rate;
-  const tcflag_t size = settings.c_cflag & CSIZE;
-  dcb->ByteSize = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
-  dcb->Parity = !(settings.c_cflag & PARENB) ? NOPARITY : (settings.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
-  dcb->StopBits = (settings.c_cflag & CSTOPB) ? TWOSTOPBITS : ONESTOPBIT;
-  return TRUE;
 }
 
 BOOL SetCommState(HANDLE handle, const DCB* dcb) {

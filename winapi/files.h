@@ -51,7 +51,6 @@ struct DCB {
   uint8_t Parity;
   uint8_t StopBits;
 };
-BOOL GetCommState(HANDLE file, DCB* dcb);
 BOOL SetCommState(HANDLE file, const DCB* dcb);
 
 // Where a name leads, for the files and for the command interpreter alike, so that both reach the

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "winapi/message_box.h"
+#include "winapi/text_bytes.h"
 
 namespace {
 std::atomic<unsigned long> owner_window{0};
@@ -143,20 +144,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     if (end == std::string::npos) return lines;
     start = end + 1;
   }
-}
-
-// The box's texts are Windows' single-byte texts; the window manager's title wants UTF-8.
-std::string utf8_of_latin1(const std::string& text) {
-  std::string utf8;
-  for (const unsigned char c : text) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | c >> 6);
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
 }
 
 enum AtomName {
@@ -413,7 +400,8 @@ class Box {
     XFree(size);
     XFree(name.value);
     set_wm_hints(asks_attention_);
-    const std::string utf8 = utf8_of_latin1(caption_);
+    // The box's texts are Windows' single-byte texts; the window manager's title wants UTF-8.
+    const std::string utf8 = latin1_to_utf8(caption_);
     for (const AtomName property : {net_wm_name, net_wm_icon_name}) {
       XChangeProperty(display_, window_, atoms_[property], atoms_[utf8_string], 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "winapi/text_bytes.h"
 #include "winapi/user32.h"
 
 namespace {
@@ -15,15 +16,6 @@ StandInModuleTable module_table = standard_module_table();
 template <class Function>
 FARPROC entry_of(Function* function) {
   return reinterpret_cast<FARPROC>(function);
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_file_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
 }
 
 }  // namespace
@@ -43,7 +35,7 @@ HMODULE LoadLibraryA(LPCSTR file_name) {
     std::string wanted = file_name;
     if (wanted.find('.') == std::string::npos) wanted += ".dll";  // as Windows does
     for (std::size_t index = 0; index < module_table.size(); ++index)
-      if (same_file_name(module_table[index].file_name, wanted))
+      if (equal_ignoring_ascii_case(module_table[index].file_name, wanted))
         return reinterpret_cast<HMODULE>(first_module_handle + index);
   }
   SetLastError(ERROR_MOD_NOT_FOUND);

@@ -1,6 +1,7 @@
 // Our stand-ins for LoadLibraryA and GetProcAddress, over a table of stand-in modules of our own:
 // "user32.dll" exports the five menu functions by name. Tests may install another table, one
-// lacking the library or one of its functions.
+// lacking the library or one of its functions. They stand because the plotter binds its menu
+// functions by name at run time, ending with a critical box when one is missing.
 #pragma once
 #include <string>
 #include <vector>

@@ -8,26 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "winapi/files.h"
+#include "winapi/text_bytes.h"
 
 extern char** environ;
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_without_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool is_program(const std::string& path) {
   struct stat info {};
@@ -52,7 +42,7 @@ std::string program_in(const std::string& folder, const std::string& name) {
   std::string found;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string candidate = folder + "/" + entry->d_name;
-    if (same_without_case(name, entry->d_name) && is_program(candidate) && (found.empty() || candidate < found))
+    if (equal_ignoring_ascii_case(name, entry->d_name) && is_program(candidate) && (found.empty() || candidate < found))
       found = candidate;
   }
   ::closedir(dir);
@@ -67,21 +57,15 @@ std::string without_quotes(std::string name) {
   return name;
 }
 
-bool spawn(const std::string& program, const std::vector<std::string>& arguments, const char* folder,
-           bool own_session, bool search_path, pid_t* pid) {
+bool spawn(const std::string& program, const std::vector<std::string>& arguments, const char* folder, pid_t* pid) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
   if (folder && *folder) posix_spawn_file_actions_addchdir_np(&actions, folder);
-  if (own_session) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  const int result = search_path ? posix_spawnp(pid, program.c_str(), &actions, &attributes, argv.data(), environ)
-                                 : posix_spawn(pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int result = posix_spawn(pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return result == 0;
 }
@@ -136,7 +120,7 @@ std::string find_program(const std::string& given) {
   std::string name = without_quotes(given);
   if (name.empty()) return {};
   std::vector<std::string> names{name};
-  if (name.size() > 4 && same_without_case(name.substr(name.size() - 4), ".exe")) names.push_back(name.substr(0, name.size() - 4));
+  if (name.size() > 4 && equal_ignoring_ascii_case(std::string_view(name).substr(name.size() - 4), ".exe")) names.push_back(name.substr(0, name.size() - 4));
 
   if (name.find_first_of("/\\") != std::string::npos) {
     for (const auto& candidate : names) {
@@ -149,7 +133,7 @@ std::string find_program(const std::string& given) {
   // The command interpreter is only ours: whatever a folder along PATH holds under its name
   // would otherwise run every menu command.
   for (const auto& candidate : names) {
-    if (same_without_case(candidate, "cmd")) {
+    if (equal_ignoring_ascii_case(candidate, "cmd")) {
       std::string ours = command_interpreter();
       return is_program(ours) ? ours : std::string();
     }
@@ -188,7 +172,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   const std::string program = find_program(info->lpFile);
   pid_t pid = 0;
   if (program.empty() ||
-      !spawn(program, split_command_line(info->lpParameters ? info->lpParameters : ""), info->lpDirectory, false, false, &pid)) {
+      !spawn(program, split_command_line(info->lpParameters ? info->lpParameters : ""), info->lpDirectory, &pid)) {
     info->hInstApp = reinterpret_cast<HINSTANCE>(SE_ERR_FNF);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
@@ -209,10 +193,13 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
+  if (milliseconds != INFINITE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
   if (pid == 0) return WAIT_OBJECT_0;  // waited for already
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    const pid_t done = ::waitpid(pid, nullptr, milliseconds == INFINITE ? 0 : WNOHANG);
+    const pid_t done = ::waitpid(pid, nullptr, 0);
     if (done == pid || (done < 0 && errno == ECHILD)) {
       mark_process_waited(object);
       return WAIT_OBJECT_0;
@@ -221,17 +208,5 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
-    if (milliseconds != INFINITE) {
-      if (std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
   }
-}
-
-bool spawn_detached(const std::string& program, const std::vector<std::string>& arguments) {
-  pid_t pid = 0;
-  if (!spawn(program, arguments, nullptr, true, true, &pid)) return false;
-  // The started program outlives us; a background reaper takes it if we outlive it.
-  CloseHandle(make_process_handle(pid));
-  return true;
 }

@@ -11,11 +11,9 @@ using HKEY = HANDLE;
 
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x40;
 constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x400;
-constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
-constexpr DWORD WAIT_TIMEOUT = 0x102;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 constexpr intptr_t SE_ERR_FNF = 2;
 
@@ -42,9 +40,11 @@ struct SHELLEXECUTEINFOA {
 // folder, then along PATH, without regard to case and with or without ".exe"), except that
 // "cmd" is always our command-interpreter stand-in (command_interpreter) and never a program
 // found along PATH. With SEE_MASK_NOCLOSEPROCESS the process comes back in hProcess. FALSE,
-// with ERROR_FILE_NOT_FOUND, when there is no such program.
+// with ERROR_FILE_NOT_FOUND, when there is no such program. SEE_MASK_FLAG_NO_UI and nShow are
+// taken as the platform passes them and change nothing: nothing here has a window or console.
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
-// For a process handle: waits for the process to end (INFINITE, or that many milliseconds).
+// For a process handle: waits for the process to end. The platform waits for a command with no
+// time limit, so INFINITE is the only time taken; any other gives WAIT_FAILED.
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 
 // A command line split into arguments as Windows programs split theirs: blanks and tabs apart
@@ -60,7 +60,3 @@ std::string find_program(const std::string& name);
 std::string command_interpreter();
 // Tests: the folder to take the interpreter from instead (empty: the executable's own again).
 void set_command_interpreter_folder(std::string folder);
-
-// Starts a program found along PATH in a session of its own and does not wait for it: it is
-// not left a zombie of ours. True when it started.
-bool spawn_detached(const std::string& program, const std::vector<std::string>& arguments);

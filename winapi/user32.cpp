@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "winapi/text_bytes.h"
+
 namespace {
 
 constexpr UINT MFT_BITMAP = 0x4;
@@ -21,10 +23,6 @@ struct MenuItem {
   UINT type = MFT_STRING;
   UINT state = MFS_ENABLED;
   UINT id = 0;
-  HMENU submenu = nullptr;
-  HBITMAP checked = nullptr;
-  HBITMAP unchecked = nullptr;
-  ULONG_PTR data = 0;
   HBITMAP bitmap = nullptr;
   std::string text;
 
@@ -115,15 +113,6 @@ bool shows_highlighted(const MenuItem& item) {
   return item.held || item.pending_presses > 0 || (item.state & MFS_HILITE) != 0;
 }
 
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The menu that a record call names, with the number of the record's bytes that its cbSize
 // covers; null, with the error set, when the menu or the size is wrong.
 Menu* menu_for_record(HMENU menu, const MENUITEMINFOA* info, std::size_t& bytes) {
@@ -173,24 +162,17 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL by_position, const MENUITEMINFO
   MENUITEMINFOA record{};
   std::memcpy(&record, info, bytes);
   const bool full_record = bytes == sizeof(MENUITEMINFOA);
-  if ((record.fMask & MIIM_TYPE) != 0 && (record.fMask & (MIIM_FTYPE | MIIM_STRING | MIIM_BITMAP)) != 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);  // the old type field and the new ones exclude each other
+  if ((record.fMask & MIIM_TYPE) != 0 && (record.fMask & MIIM_BITMAP) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);  // the old type field and the newer bitmap exclude each other
     return FALSE;
   }
 
   MenuItem entry;
   if ((record.fMask & MIIM_STATE) != 0) entry.state = record.fState;
   if ((record.fMask & MIIM_ID) != 0) entry.id = record.wID;
-  if ((record.fMask & MIIM_SUBMENU) != 0) entry.submenu = record.hSubMenu;
-  if ((record.fMask & MIIM_CHECKMARKS) != 0) {
-    entry.checked = record.hbmpChecked;
-    entry.unchecked = record.hbmpUnchecked;
-  }
-  if ((record.fMask & MIIM_DATA) != 0) entry.data = record.dwItemData;
-  if ((record.fMask & (MIIM_TYPE | MIIM_FTYPE)) != 0) entry.type = record.fType;
+  if ((record.fMask & MIIM_TYPE) != 0) entry.type = record.fType;
   // A string is taken up to its NUL; cch is not consulted when inserting.
   if ((record.fMask & MIIM_TYPE) != 0 && has_text(record.fType)) entry.text = text_from(record.dwTypeData);
-  if ((record.fMask & MIIM_STRING) != 0) entry.text = text_from(record.dwTypeData);
   if ((record.fMask & MIIM_BITMAP) != 0 && full_record) entry.bitmap = record.hbmpItem;
 
   std::size_t position = target->items.size();
@@ -236,14 +218,8 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, MENUITEMINFOA* in
   const bool full_record = bytes == sizeof(MENUITEMINFOA);
   if ((record.fMask & MIIM_STATE) != 0) record.fState = report_state(*entry);
   if ((record.fMask & MIIM_ID) != 0) record.wID = entry->id;
-  if ((record.fMask & MIIM_SUBMENU) != 0) record.hSubMenu = entry->submenu;
-  if ((record.fMask & MIIM_CHECKMARKS) != 0) {
-    record.hbmpChecked = entry->checked;
-    record.hbmpUnchecked = entry->unchecked;
-  }
-  if ((record.fMask & MIIM_DATA) != 0) record.dwItemData = entry->data;
-  if ((record.fMask & (MIIM_TYPE | MIIM_FTYPE)) != 0) record.fType = entry->type;
-  if ((record.fMask & MIIM_STRING) != 0 || ((record.fMask & MIIM_TYPE) != 0 && has_text(entry->type))) {
+  if ((record.fMask & MIIM_TYPE) != 0) record.fType = entry->type;
+  if ((record.fMask & MIIM_TYPE) != 0 && has_text(entry->type)) {
     copy_text_out(entry->text, record);
   }
   if ((record.fMask & MIIM_BITMAP) != 0 && full_record) record.hbmpItem = entry->bitmap;
@@ -254,8 +230,8 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, MENUITEMINFOA* in
 HWND FindWindowA(LPCSTR class_name, LPCSTR window_name) {
   std::lock_guard lock(table_mutex);
   for (const auto& [handle, window] : windows) {
-    if (class_name != nullptr && !equal_ignoring_case(window.class_name, class_name)) continue;
-    if (window_name != nullptr && !equal_ignoring_case(window.title, window_name)) continue;
+    if (class_name != nullptr && !equal_ignoring_ascii_case(window.class_name, class_name)) continue;
+    if (window_name != nullptr && !equal_ignoring_ascii_case(window.title, window_name)) continue;
     return reinterpret_cast<HWND>(handle);
   }
   return nullptr;

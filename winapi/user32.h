@@ -17,7 +17,7 @@ struct MENUITEMINFOA {
   UINT fType;
   UINT fState;
   UINT wID;
-  HMENU hSubMenu;
+  HMENU hSubMenu;  // from here to dwItemData the layout's only: no mask here reads or writes them
   HBITMAP hbmpChecked;
   HBITMAP hbmpUnchecked;
   ULONG_PTR dwItemData;
@@ -31,13 +31,8 @@ constexpr std::size_t MENUITEMINFOA_NATURAL_SIZE_BEFORE_BITMAP = offsetof(MENUIT
 
 constexpr UINT MIIM_STATE = 0x1;
 constexpr UINT MIIM_ID = 0x2;
-constexpr UINT MIIM_SUBMENU = 0x4;
-constexpr UINT MIIM_CHECKMARKS = 0x8;
 constexpr UINT MIIM_TYPE = 0x10;
-constexpr UINT MIIM_DATA = 0x20;
-constexpr UINT MIIM_STRING = 0x40;
 constexpr UINT MIIM_BITMAP = 0x80;
-constexpr UINT MIIM_FTYPE = 0x100;
 constexpr UINT MFT_STRING = 0;
 constexpr UINT MFT_SEPARATOR = 0x800;
 constexpr UINT MFS_ENABLED = 0;
@@ -57,8 +52,10 @@ HMENU GetMenu(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR title);
 
 // ---- For the window -------------------------------------------------------------------------
-// The front end registers its window once it exists and keeps the title up to date through
-// SetWindowTextA; FindWindowA finds only registered windows.
+// The platform registers its window at start-up, before the plotter's thread starts and before
+// the X window exists, so that the plotter's one look with FindWindowA finds it however late the
+// X window comes. It keeps the title up to date through SetWindowTextA and unregisters the window
+// when the close button takes it away. FindWindowA finds only registered windows.
 HWND register_window(LPCSTR class_name, LPCSTR title);
 void unregister_window(HWND window);
 

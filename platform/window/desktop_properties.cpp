@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/window/icon.h"
+#include "winapi/text_bytes.h"
 
 namespace {
 unsigned byte_at(const std::string& text, size_t at) {
@@ -60,22 +61,6 @@ std::string cut_utf8(const std::string& text) {
   return text.substr(0, end);
 }
 
-std::string latin1_to_utf8(const std::string& text) {
-  std::string utf8;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const size_t length = byte < 0x80 ? 1 : 2;
-    if (utf8.size() + length > longest_title_for_x) break;
-    if (length == 1) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | byte >> 6);
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return utf8;
-}
-
 void set_text_property(Display* display, unsigned long window, const char* name, Atom type, const std::string& value) {
   XChangeProperty(display, window, XInternAtom(display, name, False), type, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
@@ -100,7 +85,7 @@ std::string title_bytes_for_x(const Text& title) {
 }
 
 std::string title_utf8_for_x(const Text& title) {
-  return valid_utf8(title) ? cut_utf8(title) : latin1_to_utf8(title);
+  return valid_utf8(title) ? cut_utf8(title) : latin1_to_utf8(title, longest_title_for_x);
 }
 
 void set_window_titles(Display* display, unsigned long window, const Text& title) {

@@ -17,24 +17,17 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "winapi/files.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_dialog.h"
+#include "winapi/text_bytes.h"
 
 extern char** environ;
 
 namespace {
-
-bool same_without_case(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    if (x != b[i]) return false;
-  }
-  return i == a.size() && !b[i];
-}
 
 std::string absolute(const std::string& name) {
   DWORD error = 0;
@@ -57,9 +50,8 @@ bool looks_like_url(const std::string& text) {
   return colon != std::string::npos && colon > 1;
 }
 
-bool ends_without_case(const std::string& text, const char* end) {
-  const std::string tail(end);
-  return text.size() >= tail.size() && same_without_case(text.substr(text.size() - tail.size()), end);
+bool ends_without_case(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && equal_ignoring_ascii_case(text.substr(text.size() - end.size()), end);
 }
 
 // What opens a document, for the user who has none: its kind of program and a Debian package
@@ -138,12 +130,12 @@ int start(std::vector<std::string> words) {
   while (i < words.size() && !words[i].empty() && words[i][0] == '/') ++i;
   if (i >= words.size()) return 0;
   std::string target = words[i];
-  const bool in_editor = same_without_case(target, "notepad") || same_without_case(target, "notepad.exe");
+  const bool in_editor = equal_ignoring_ascii_case(target, "notepad") || equal_ignoring_ascii_case(target, "notepad.exe");
   if (in_editor && i + 1 < words.size())
     target = words[i + 1];
   else if (in_editor)
     return 0;
-  if (same_without_case(target, "cmd") || same_without_case(target, "cmd.exe"))
+  if (equal_ignoring_ascii_case(target, "cmd") || equal_ignoring_ascii_case(target, "cmd.exe"))
     return run(std::vector<std::string>(words.begin() + static_cast<long>(i) + 1, words.end()));
   const std::string document = looks_like_url(target) ? target : absolute(target);
   return open_watched(document, opener_for(document, in_editor)) ? 0 : 1;
@@ -152,10 +144,10 @@ int start(std::vector<std::string> words) {
 // words: the command after /c, split.
 int run(std::vector<std::string> words) {
   if (words.empty()) return 0;
-  if (same_without_case(words[0], "start")) return start(std::move(words));
-  if (same_without_case(words[0], "cmd") || same_without_case(words[0], "cmd.exe")) {
+  if (equal_ignoring_ascii_case(words[0], "start")) return start(std::move(words));
+  if (equal_ignoring_ascii_case(words[0], "cmd") || equal_ignoring_ascii_case(words[0], "cmd.exe")) {
     size_t i = 1;
-    while (i < words.size() && !(same_without_case(words[i], "/c") || same_without_case(words[i], "/k"))) ++i;
+    while (i < words.size() && !(equal_ignoring_ascii_case(words[i], "/c") || equal_ignoring_ascii_case(words[i], "/k"))) ++i;
     if (i >= words.size()) return 0;
     return run(std::vector<std::string>(words.begin() + static_cast<long>(i) + 1, words.end()));
   }
@@ -167,7 +159,7 @@ int run(std::vector<std::string> words) {
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   size_t i = 0;
-  while (i < words.size() && !(same_without_case(words[i], "/c") || same_without_case(words[i], "/k"))) ++i;
+  while (i < words.size() && !(equal_ignoring_ascii_case(words[i], "/c") || equal_ignoring_ascii_case(words[i], "/k"))) ++i;
   if (i >= words.size()) return 0;
   return run(std::vector<std::string>(words.begin() + static_cast<long>(i) + 1, words.end()));
 }

@@ -29,6 +29,7 @@
 
 #include "winapi/message_box.h"
 #include "winapi/text_bytes.h"
+#include "winapi/x_error_chain.h"
 
 namespace {
 std::atomic<unsigned long> owner_window{0};
@@ -39,16 +40,6 @@ std::atomic<long> owner_process{0};  // looked for by its window's _NET_WM_PID w
 std::mutex box_mutex;
 std::atomic<Display*> box_connection{nullptr};
 XFontStruct* box_font = nullptr;
-
-// A box asks about windows that may go at any moment (the owner, the window it gives the focus
-// back to): an error about one of them changes nothing. The other connections' errors go where
-// they went before.
-XErrorHandler previous_handler = nullptr;
-
-int on_x_error(Display* display, XErrorEvent* error) {
-  if (display == box_connection.load()) return 0;
-  return previous_handler ? previous_handler(display, error) : 0;
-}
 
 struct Button {
   const char* label;
@@ -755,7 +746,9 @@ int show_message_box_dialog(const std::string& caption, const std::string& text,
       XCloseDisplay(display);
       return not_shown(caption, "the X server has no \"fixed\" font");
     }
-    previous_handler = XSetErrorHandler(on_x_error);
+    // A box asks about windows that may go at any moment (the owner, the window it gives the
+    // focus back to): an error about one of them changes nothing.
+    ignore_x_errors_on(display);
     box_connection.store(display);
   }
   XSync(display, True);  // nothing from before this box

@@ -4,22 +4,17 @@
 
 #include <atomic>
 
+#include "winapi/x_error_chain.h"
+
 namespace {
 std::atomic<Display*> waker{nullptr};
 std::atomic<unsigned long> target{0};
-XErrorHandler previous_handler = nullptr;
-
-// A wake that reaches a window just destroyed (the close button) fails harmlessly; every other
-// X error goes where it went before.
-int on_x_error(Display* display, XErrorEvent* error) {
-  if (display == waker.load()) return 0;
-  return previous_handler ? previous_handler(display, error) : 0;
-}
 }  // namespace
 
 void open_window_waker(Display* connection) {
   if (!connection) return;
-  previous_handler = XSetErrorHandler(on_x_error);
+  // A wake that reaches a window just destroyed (the close button) fails harmlessly.
+  ignore_x_errors_on(connection);
   waker.store(connection);
 }
 

@@ -12,6 +12,7 @@
 #include "probe_fixture.h"
 #include "tests/support/harness.h"
 #include "winapi/message_box.h"
+#include "x_connection.h"
 
 // After the tests' headers: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
@@ -70,23 +71,13 @@ class OtherProgram {
   // The user goes to a window: through the window manager, which brings it forward, or, on a bare
   // display, by giving it the focus. False when the window does not show or cannot be asked.
   static bool go_to(const std::string& display, unsigned long window, bool window_manager) {
-    if (!wait_until([&] { return viewable(display, window); })) return false;
+    if (!wait_until([&] { return window_viewable(display, window); })) return false;
     if (window_manager) return run_tool(display, {"xdotool", "windowactivate", std::to_string(window)}).has_value();
-    Display* x = XOpenDisplay(display.c_str());
+    Display* x = x_connection(display);
     if (!x) return false;
     XSetInputFocus(x, static_cast<Window>(window), RevertToParent, CurrentTime);
-    XCloseDisplay(x);
+    XSync(x, False);
     return true;
-  }
-
-  static bool viewable(const std::string& display, unsigned long window) {
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x) return false;
-    XWindowAttributes attributes{};
-    const bool shown = XGetWindowAttributes(x, static_cast<Window>(window), &attributes) &&
-                       attributes.map_state == IsViewable;
-    XCloseDisplay(x);
-    return shown;
   }
 
   static unsigned long active_window(const std::string& display) {
@@ -171,7 +162,7 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
   std::string xprop(unsigned long window, const std::string& property) {
     return run_tool(display.name(), {"xprop", "-id", std::to_string(window), property}).value_or("(xprop failed)");
   }
-  bool viewable(unsigned long window) { return OtherProgram::viewable(display.name(), window); }
+  bool viewable(unsigned long window) { return window_viewable(display.name(), window); }
 
   // The box has settled as a user would see it: painted (its own choice about the focus is made
   // as it first shows), and the window manager, if any, done with taking it up: a window it is
@@ -453,11 +444,10 @@ TEST_P(ErrorBox, OffersOnlyMovingAndClosingAndComesBackWhenIconified) {
     return viewable(box) && (!window_manager() || xprop(box, "WM_STATE").find("Normal") != std::string::npos);
   })) << "iconified, the box did not come back";
   if (!window_manager()) {
-    Display* x = XOpenDisplay(display.name().c_str());
+    Display* x = x_connection(display.name());
     ASSERT_NE(x, nullptr);
     XUnmapWindow(x, static_cast<Window>(box));
     XSync(x, False);
-    XCloseDisplay(x);
     EXPECT_TRUE(wait_until([&] { return viewable(box); })) << "unmapped, the box did not come back";
   }
   EXPECT_TRUE(wait_until([&] { return stacked_above(display.name(), box, window); })) << "the box is under the window";

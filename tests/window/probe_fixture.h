@@ -6,8 +6,12 @@
 #include <memory>
 
 #include "pattern.h"
+#include "pictures.h"
 #include "platform/platform.h"
-#include "x_session.h"
+#include "processes.h"
+#include "test_output.h"
+#include "x_input.h"
+#include "x_windows.h"
 
 // The end prompt's row as Orbelin shows it after Escape: pixel rows 464 to 479 of the picture.
 inline Picture end_prompt_row() {

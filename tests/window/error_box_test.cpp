@@ -151,10 +151,9 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
     unsigned long window = 0, box = 0;
   };
   ProbeWithBox probe_with_box() {
-    ProbeWithBox shown{&start_probe({"titled", "mode"})};
-    EXPECT_TRUE(shown.probe->wait_for_line("running"));
-    shown.window = probe_window();
-    if (shown.window && keys(shown.window, {"e"})) shown.box = box_shows("Unhandled Error #53");
+    const auto [probe, window] = start_probe({"titled", "mode"});
+    ProbeWithBox shown{&probe, window};
+    if (window && keys(window, {"e"})) shown.box = box_shows("Unhandled Error #53");
     return shown;
   }
 
@@ -286,10 +285,10 @@ TEST_P(ErrorBoxAnswers, AYesNoBoxIsAnsweredAsOnWindows) {
   for (const Answer& answer : answers) {
     SCOPED_TRACE(::testing::PrintToString(answer));
     if (!probe) {
-      probe = &start_probe({"titled", "mode"});
-      ASSERT_TRUE(probe->wait_for_line("running"));
-      window = probe_window();
-      ASSERT_NE(window, 0u);
+      const auto shown = start_probe({"titled", "mode"});
+      ASSERT_NE(shown.window, 0u);
+      probe = &shown.probe;
+      window = shown.window;
     }
     ASSERT_TRUE(keys(window, {"e"}));
     const unsigned long box = box_shows("Unhandled Error #53");
@@ -312,9 +311,7 @@ TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryWayOf
   const std::string ways[] = {"Return", "space", "Escape", "close", "click-ok"};
   for (const std::string& way : ways) {
     SCOPED_TRACE(way);
-    auto& probe = start_probe();
-    ASSERT_TRUE(probe.wait_for_line("running"));
-    const unsigned long window = probe_window("Untitled");
+    const auto [probe, window] = start_probe();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(keys(window, {"k"}));
     const unsigned long box = box_shows(lines[0]);
@@ -381,9 +378,7 @@ TEST_P(ErrorBox, OpensWithoutTakingTheKeyboardFromAnotherProgramAndTakesItWhenCl
 // back to Orbelin's window. A key pressed in the other program and let go in the box (after a
 // click on it) answers nothing: only a key that goes down and comes up in the box does.
 TEST_P(ErrorBox, TakesTheKeyboardWhenTheUserComesBackAndAnswersOnlyKeysPressedInIt) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"});
   ASSERT_NE(window, 0u);
   OtherProgram other(display.name());
   const std::vector<std::string> lines = {"Unhandled Error #53", "Line:282", "File not found", "Continue?"};

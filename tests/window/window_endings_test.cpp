@@ -8,9 +8,7 @@ namespace {
 using WindowEndings = WindowTest;
 
 TEST_F(WindowEndings, CloseButtonEndsWithZeroWithoutThePrompt) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"});
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(press_close_button(display.name(), window));
   EXPECT_EQ(probe.wait_for_exit(), 0);
@@ -20,9 +18,7 @@ TEST_F(WindowEndings, CloseButtonEndsWithZeroWithoutThePrompt) {
 TEST_F(WindowEndings, CtrlBreakEndsWithZeroLikeTheCloseButton) {
   for (const char* combination : {"ctrl+Pause", "Break"}) {
     SCOPED_TRACE(combination);
-    auto& probe = start_probe({"titled"});
-    ASSERT_TRUE(probe.wait_for_line("running"));
-    const unsigned long window = probe_window();
+    const auto [probe, window] = start_probe({"titled"});
     ASSERT_NE(window, 0u);
     keys(window, {combination});  // xdotool may find the window gone before it lets the keys go
     EXPECT_EQ(probe.wait_for_exit(), 0);
@@ -39,9 +35,7 @@ struct BoxAnswer {
 TEST_F(WindowEndings, ErrorBoxYesGoesOnAndNoEndsWithZero) {
   for (const BoxAnswer answer : {BoxAnswer{"Return", true}, BoxAnswer{"y", true}, BoxAnswer{"n", false}}) {
     SCOPED_TRACE(answer.key);
-    auto& probe = start_probe({"titled", "mode"});
-    ASSERT_TRUE(probe.wait_for_line("running"));
-    const unsigned long window = probe_window();
+    const auto [probe, window] = start_probe({"titled", "mode"});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(keys(window, {"e"}));
     const auto box = find_window(display.name(), "^Unhandled Error #53$");
@@ -65,9 +59,7 @@ TEST_F(WindowEndings, ErrorBoxYesGoesOnAndNoEndsWithZero) {
 }
 
 TEST_F(WindowEndings, CriticalErrorShowsAnOkBoxThenEndsWithZero) {
-  auto& probe = start_probe({"titled"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled"});
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(keys(window, {"k"}));
   const auto box = find_window(display.name(), "^Critical Error$");
@@ -77,9 +69,7 @@ TEST_F(WindowEndings, CriticalErrorShowsAnOkBoxThenEndsWithZero) {
 }
 
 TEST_F(WindowEndings, CloseButtonWhileABoxIsOpenEndsWithZeroAndTakesTheBoxAlong) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"});
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(keys(window, {"e"}));
   ASSERT_TRUE(find_window(display.name(), "^Unhandled Error #53$"));

@@ -1,8 +1,8 @@
 // The error box as a user meets it, on a bare X display and under a window manager (openbox):
 // on top of Orbelin's window whatever is clicked, with the keyboard focus, its caption and text
-// whole, answered from the keyboard and the mouse as a Windows box is, and gone with the process.
-// While the user works in another program the box leaves the keyboard there, and it cannot be
-// lost.
+// whole, answered from the keyboard and the mouse as a Windows box is, and gone with the process;
+// each way it ends, with what the process does next. While the user works in another program the
+// box leaves the keyboard there, and it cannot be lost.
 #include <signal.h>
 
 #include <cstdlib>
@@ -271,10 +271,11 @@ class ErrorBoxAnswers : public ErrorBox {
   }
 };
 
+// The box's answer key by key: Return, y and n, with what follows them, are among the endings
+// below.
 TEST_P(ErrorBoxAnswers, AYesNoBoxIsAnsweredAsOnWindows) {
   const Answer answers[] = {
-      {{"Return"}, true},          {{"space"}, true},          {{"y"}, true},
-      {{"shift+y"}, true},         {{"n"}, false},             {{"shift+n"}, false},
+      {{"space"}, true},           {{"shift+y"}, true},        {{"shift+n"}, false},
       {{"Tab", "Return"}, false},  {{"Tab", "Tab", "Return"}, true}, {{"shift+Tab", "space"}, false},
       {{"Right", "Return"}, false}, {{"Right", "Left", "Return"}, true}, {{"Down", "Return"}, false},
       {{"Escape", "Return"}, true}, {{"close", "Return"}, true}, {{"close", "n"}, false},
@@ -306,9 +307,10 @@ TEST_P(ErrorBoxAnswers, AYesNoBoxIsAnsweredAsOnWindows) {
   }
 }
 
-TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryWayOfClosingItIsOk) {
+// Return is among the endings below.
+TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryOtherWayOfClosingItIsOk) {
   const std::vector<std::string> lines = {"Critical Error", "Cannot find dynamic library file"};
-  const std::string ways[] = {"Return", "space", "Escape", "close", "click-ok"};
+  const std::string ways[] = {"space", "Escape", "close", "click-ok"};
   for (const std::string& way : ways) {
     SCOPED_TRACE(way);
     const auto [probe, window] = start_probe();
@@ -326,21 +328,57 @@ TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryWayOf
   }
 }
 
-TEST_P(ErrorBoxAnswers, OrbelinsCloseButtonAndCtrlBreakEndItWithZeroAndTakeTheBoxAlong) {
-  for (const std::string way : {"close button", "ctrl+Pause", "Break"}) {
-    SCOPED_TRACE(way);
-    const auto [probe, window, box] = probe_with_box();
+// How a box ends: answered Yes, the program goes on (its window takes keys again, and Escape and a
+// key end it with 0); answered otherwise, or Orbelin's window closed or Ctrl+Break typed while it
+// is open, the process ends with 0 and the box is never answered. Either way the box goes.
+struct Ending {
+  const char* what;
+  bool critical;  // the critical box (OK, raised by k), else the Yes/No box of error 53 (e)
+  bool titled;    // the probe's window titled, else "Untitled"
+  std::string act;  // a key sent to the box; "close button" of Orbelin's window; "typed ..." as a user types it
+  bool goes_on;
+};
+
+TEST_P(ErrorBoxAnswers, EachEndingGoesOnOrEndsWithZeroAndTakesTheBoxAlong) {
+  const Ending endings[] = {
+      {"Yes/No box, Return", false, true, "Return", true},
+      {"Yes/No box, y", false, true, "y", true},
+      {"Yes/No box, n", false, true, "n", false},
+      {"critical box over a titled window, Return", true, true, "Return", false},
+      {"critical box over the untitled window, Return", true, false, "Return", false},
+      {"Orbelin's close button with the box open", false, true, "close button", false},
+      {"Ctrl+Pause typed into the box", false, true, "typed ctrl+Pause", false},
+      {"Break typed into the box", false, true, "typed Break", false},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    const auto [probe, window] = start_probe(ending.titled ? std::vector<std::string>{"titled", "mode"}
+                                                           : std::vector<std::string>{});
+    ASSERT_NE(window, 0u);
+    const std::string caption = ending.critical ? "Critical Error" : "Unhandled Error #53";
+    ASSERT_TRUE(keys(window, {ending.critical ? "k" : "e"}));
+    const unsigned long box = box_shows(caption);
     ASSERT_NE(box, 0u);
-    ASSERT_TRUE(wait_until([&] { return focused_window(display.name()) == box; }));
-    if (way == "close button") {
+    EXPECT_EQ(window_property(display.name(), box, "WM_NAME"), (WindowProperty{"STRING", caption}));
+    ASSERT_TRUE(wait_until([&] { return focused_window(display.name()) == box; })) << "the box has no focus";
+    if (ending.act == "close button") {
       ASSERT_TRUE(press_close_button(display.name(), window));
+    } else if (ending.act.starts_with("typed ")) {
+      ASSERT_TRUE(run_tool(display.name(), {"xdotool", "key", ending.act.substr(6)}));
     } else {
-      // Typed as the user types, into the box that has the focus.
-      ASSERT_TRUE(run_tool(display.name(), {"xdotool", "key", way}));
+      ASSERT_TRUE(keys(box, {ending.act}));
     }
-    EXPECT_EQ(probe->wait_for_exit(), 0);
-    EXPECT_FALSE(probe->wait_for_line("answered", 0ms)) << "the box was answered";
-    EXPECT_TRUE(window_gone(display.name(), box)) << "the box outlived the process";
+    if (ending.goes_on) {
+      ASSERT_TRUE(probe.wait_for_line("answered")) << "not answered Yes";
+      EXPECT_FALSE(window_exists(display.name(), "^" + caption + "$")) << "the box outlived its answer";
+      ASSERT_TRUE(keys(window, {"Escape"}));
+      ASSERT_TRUE(probe.wait_for_line("escape")) << "the window took no key after the box";
+      EXPECT_EQ(end_at_prompt(display.name(), window, probe), 0);
+    } else {
+      EXPECT_EQ(probe.wait_for_exit(), 0);
+      EXPECT_FALSE(probe.wait_for_line("answered", 0ms)) << "the box was answered Yes";
+      EXPECT_TRUE(window_gone(display.name(), box)) << "the box outlived the process";
+    }
   }
 }
 

@@ -3,6 +3,9 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "x_connection.h"
 
 // Each key goes to the window itself as a sent press and release, whatever has the focus. xdotool
@@ -89,40 +92,41 @@ std::optional<int> end_at_prompt(const std::string& display, unsigned long windo
   return child.wait_for_exit(0ms);
 }
 
-bool ask_move_resize(const std::string& display, unsigned long window, int x, int y,
-                     std::optional<WindowSize> size) {
-  Display* x11 = x_connection(display);
-  if (!x11) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<Window>(window);
-  event.xclient.message_type = XInternAtom(x11, "_NET_MOVERESIZE_WINDOW", False);
-  event.xclient.format = 32;
-  // The window's own gravity; x and y given, width and height when a size is; from a pager (2).
-  constexpr long x_y = 1L << 8 | 1L << 9, width_height = 1L << 10 | 1L << 11, from_pager = 2L << 12;
-  event.xclient.data.l[0] = x_y | (size ? width_height : 0) | from_pager;
-  event.xclient.data.l[1] = x;
-  event.xclient.data.l[2] = y;
-  event.xclient.data.l[3] = size ? size->width : 0;
-  event.xclient.data.l[4] = size ? size->height : 0;
-  const Status sent = XSendEvent(x11, DefaultRootWindow(x11), False,
-                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(x11, False);
-  return sent != 0;
-}
-
-bool press_close_button(const std::string& display, unsigned long window) {
+namespace {
+// A client message about the window, 32-bit data, sent as a pager sends one to the window manager
+// (to the root window) or as the window manager sends one to the window itself.
+bool send_client_message(const std::string& display, unsigned long window, const char* type,
+                         std::initializer_list<long> data, bool to_window_manager) {
   Display* x = x_connection(display);
   if (!x) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = static_cast<Window>(window);
-  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(x, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const Status sent = XSendEvent(x, static_cast<Window>(window), False, NoEventMask, &event);
+  std::copy(data.begin(), data.end(), event.xclient.data.l);
+  const Status sent =
+      to_window_manager
+          ? XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event)
+          : XSendEvent(x, static_cast<Window>(window), False, NoEventMask, &event);
   XSync(x, False);
   return sent != 0;
 }
+}  // namespace
 
+bool ask_move_resize(const std::string& display, unsigned long window, int x, int y,
+                     std::optional<WindowSize> size) {
+  // The window's own gravity; x and y given, width and height when a size is; from a pager (2).
+  constexpr long x_y = 1L << 8 | 1L << 9, width_height = 1L << 10 | 1L << 11, from_pager = 2L << 12;
+  return send_client_message(display, window, "_NET_MOVERESIZE_WINDOW",
+                             {x_y | (size ? width_height : 0) | from_pager, x, y, size ? size->width : 0,
+                              size ? size->height : 0},
+                             true);
+}
+
+bool press_close_button(const std::string& display, unsigned long window) {
+  Display* x = x_connection(display);
+  if (!x) return false;
+  const auto delete_window = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  return send_client_message(display, window, "WM_PROTOCOLS", {delete_window, CurrentTime}, false);
+}

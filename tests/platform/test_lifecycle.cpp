@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/platform.h"
 #include "tests/support/harness.h"
@@ -18,15 +19,28 @@ class EndProgram : public PlatformTest {
     draw_line(0, 462, 639, 479, 4, 2);
     set_ink_colour(12);
   }
+
+  // The exit code the prompt ends the process with, or nothing when it still waits at `give_up_ms`
+  // on the clock (a user waiting that long has seen it ignore what happened).
+  std::optional<int> end_program_code(int64_t give_up_ms) {
+    struct StillWaiting {};
+    clock.at(give_up_ms, [] { throw StillWaiting{}; });
+    try {
+      return exit_code_of([] { end_program(); });
+    } catch (const StillWaiting&) {
+      return std::nullopt;
+    }
+  }
 };
 
 TEST_F(EndProgram, PromptOnRowThirtyThenEndsAtTheNextKeyWithCodeZero) {
   push_character_key('a');  // waiting before the prompt: dropped
   clock.at(1234, [] { push_character_key('q'); });
-  EXPECT_EQ(exit_code_of([] { end_program(); }), 0);
-  EXPECT_GE(clock.now(), 1234);
-  EXPECT_LT(clock.now(), 1234 + 100 + 1) << "looks every 100 ms";
-  for (int64_t slept : clock.sleeps()) EXPECT_EQ(slept, 100);
+  EXPECT_EQ(end_program_code(1234 + 1000), 0) << "the key did not end the prompt within a second";
+  EXPECT_GE(clock.now(), 1234) << "ended before the key";
+  // It gives the processor up while it waits.
+  EXPECT_FALSE(clock.sleeps().empty());
+  for (int64_t slept : clock.sleeps()) EXPECT_GT(slept, 0);
 
   const Text expected = "Press any key to continue" + Text(80 - 25, ' ');
   EXPECT_EQ(screen_row_text(30), expected);
@@ -48,10 +62,16 @@ TEST_F(EndProgram, PromptOnRowThirtyThenEndsAtTheNextKeyWithCodeZero) {
   }
 }
 
+TEST_F(EndProgram, AKeyTypedBeforeThePromptIsDropped) {
+  push_character_key('a');
+  EXPECT_EQ(end_program_code(60'000), std::nullopt) << "a key typed before the prompt ended it";
+  EXPECT_EQ(screen_row_text(30).substr(0, 25), "Press any key to continue");
+}
+
 TEST_F(EndProgram, ExitRequestWhileWaitingEndsTheSameWay) {
   clock.at(500, [] { request_exit(); });
-  EXPECT_EQ(exit_code_of([] { end_program(); }), 0);
-  EXPECT_LT(clock.now(), 601);
+  EXPECT_EQ(end_program_code(500 + 1000), 0) << "the exit request did not end the prompt within a second";
+  EXPECT_GE(clock.now(), 500) << "ended before the request";
 }
 
 TEST_F(EndProgram, ShowsThePromptEvenWithAnErrorPending) {

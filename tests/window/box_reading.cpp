@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "x_session.h"
+#include "pictures.h"
 
 namespace {
 

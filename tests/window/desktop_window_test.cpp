@@ -16,10 +16,6 @@
 #include "probe_fixture.h"
 #include "tests/support/harness.h"
 
-// After the tests' headers: Xlib defines None and Bool as macros.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 namespace {
 namespace fs = std::filesystem;
 constexpr int bar = menu_bar_height;
@@ -65,27 +61,6 @@ TEST(TitleForX, UTF8AsItStandsOtherBytesAsLatin1CutBetweenCharacters) {
     EXPECT_EQ(title_bytes_for_x(c.title), c.bytes);
     EXPECT_EQ(title_utf8_for_x(c.title), c.utf8);
   }
-}
-
-// A CARDINAL list property of a window, each item a 32-bit value (Xlib hands them over as longs,
-// sign-extended); empty when the window has none.
-std::vector<long> cardinals(const std::string& display, unsigned long window, const char* name) {
-  Display* x = XOpenDisplay(display.c_str());
-  if (!x) return {};
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::vector<long> items;
-  if (XGetWindowProperty(x, static_cast<Window>(window), XInternAtom(x, name, False), 0, 1L << 20, False, XA_CARDINAL,
-                         &type, &format, &count, &after, &data) == Success &&
-      data && format == 32) {
-    const auto* longs = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < count; ++i) items.push_back(longs[i] & 0xFFFFFFFFL);
-  }
-  if (data) XFree(data);
-  XCloseDisplay(x);
-  return items;
 }
 
 // Orbelin from a folder of its own, its setup file naming the spot log `log_path`.
@@ -168,14 +143,14 @@ TEST_F(DesktopWindow, KnownByItsClassItsTitleInUTF8AndItsRealSize) {
     EXPECT_EQ(window_property(display.name(), window, "_NET_WM_NAME"), utf8);
     EXPECT_EQ(window_property(display.name(), window, "_NET_WM_ICON_NAME"), utf8);
     EXPECT_EQ(xprop(window, "WM_CLASS"), "WM_CLASS(STRING) = \"orbelin\", \"Orbelin\"\n");
-    EXPECT_EQ(cardinals(display.name(), window, "_NET_WM_PID"), std::vector<long>{orbelin->pid()});
+    EXPECT_EQ(window_cardinals(display.name(), window, "_NET_WM_PID"), std::vector<long>{orbelin->pid()});
     // The icon in each size offered, as drawn for Orbelin.
     std::vector<long> icon;
     for (const int size : window_icon_sizes()) {
       icon.insert(icon.end(), {size, size});
       for (const uint32_t argb : icon_pixels(size)) icon.push_back(argb);
     }
-    EXPECT_TRUE(cardinals(display.name(), window, "_NET_WM_ICON") == icon) << "_NET_WM_ICON is not Orbelin's icon";
+    EXPECT_TRUE(window_cardinals(display.name(), window, "_NET_WM_ICON") == icon) << "_NET_WM_ICON is not Orbelin's icon";
 
     // Grown by the menu line and the 480 rows, the hints say so, the same size the smallest,
     // and no position: without a window manager the window stays where it was made, whole.

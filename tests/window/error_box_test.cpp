@@ -1,8 +1,8 @@
 // The error box as a user meets it, on a bare X display and under a window manager (openbox):
 // on top of Orbelin's window whatever is clicked, with the keyboard focus, its caption and text
-// whole, answered from the keyboard and the mouse as a Windows box is, and gone with the process.
-// While the user works in another program the box leaves the keyboard there, and it cannot be
-// lost.
+// whole, answered from the keyboard and the mouse as a Windows box is, and gone with the process;
+// each way it ends, with what the process does next. While the user works in another program the
+// box leaves the keyboard there, and it cannot be lost.
 #include <signal.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "probe_fixture.h"
 #include "tests/support/harness.h"
 #include "winapi/message_box.h"
+#include "x_connection.h"
 
 // After the tests' headers: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
@@ -70,23 +71,13 @@ class OtherProgram {
   // The user goes to a window: through the window manager, which brings it forward, or, on a bare
   // display, by giving it the focus. False when the window does not show or cannot be asked.
   static bool go_to(const std::string& display, unsigned long window, bool window_manager) {
-    if (!wait_until([&] { return viewable(display, window); })) return false;
+    if (!wait_until([&] { return window_viewable(display, window); })) return false;
     if (window_manager) return run_tool(display, {"xdotool", "windowactivate", std::to_string(window)}).has_value();
-    Display* x = XOpenDisplay(display.c_str());
+    Display* x = x_connection(display);
     if (!x) return false;
     XSetInputFocus(x, static_cast<Window>(window), RevertToParent, CurrentTime);
-    XCloseDisplay(x);
+    XSync(x, False);
     return true;
-  }
-
-  static bool viewable(const std::string& display, unsigned long window) {
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x) return false;
-    XWindowAttributes attributes{};
-    const bool shown = XGetWindowAttributes(x, static_cast<Window>(window), &attributes) &&
-                       attributes.map_state == IsViewable;
-    XCloseDisplay(x);
-    return shown;
   }
 
   static unsigned long active_window(const std::string& display) {
@@ -160,10 +151,9 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
     unsigned long window = 0, box = 0;
   };
   ProbeWithBox probe_with_box() {
-    ProbeWithBox shown{&start_probe({"titled", "mode"})};
-    EXPECT_TRUE(shown.probe->wait_for_line("running"));
-    shown.window = probe_window();
-    if (shown.window && keys(shown.window, {"e"})) shown.box = box_shows("Unhandled Error #53");
+    const auto [probe, window] = start_probe({"titled", "mode"});
+    ProbeWithBox shown{&probe, window};
+    if (window && keys(window, {"e"})) shown.box = box_shows("Unhandled Error #53");
     return shown;
   }
 
@@ -171,7 +161,7 @@ class ErrorBox : public WindowTest, public ::testing::WithParamInterface<Desktop
   std::string xprop(unsigned long window, const std::string& property) {
     return run_tool(display.name(), {"xprop", "-id", std::to_string(window), property}).value_or("(xprop failed)");
   }
-  bool viewable(unsigned long window) { return OtherProgram::viewable(display.name(), window); }
+  bool viewable(unsigned long window) { return window_viewable(display.name(), window); }
 
   // The box has settled as a user would see it: painted (its own choice about the focus is made
   // as it first shows), and the window manager, if any, done with taking it up: a window it is
@@ -281,10 +271,11 @@ class ErrorBoxAnswers : public ErrorBox {
   }
 };
 
+// The box's answer key by key: Return, y and n, with what follows them, are among the endings
+// below.
 TEST_P(ErrorBoxAnswers, AYesNoBoxIsAnsweredAsOnWindows) {
   const Answer answers[] = {
-      {{"Return"}, true},          {{"space"}, true},          {{"y"}, true},
-      {{"shift+y"}, true},         {{"n"}, false},             {{"shift+n"}, false},
+      {{"space"}, true},           {{"shift+y"}, true},        {{"shift+n"}, false},
       {{"Tab", "Return"}, false},  {{"Tab", "Tab", "Return"}, true}, {{"shift+Tab", "space"}, false},
       {{"Right", "Return"}, false}, {{"Right", "Left", "Return"}, true}, {{"Down", "Return"}, false},
       {{"Escape", "Return"}, true}, {{"close", "Return"}, true}, {{"close", "n"}, false},
@@ -295,10 +286,10 @@ TEST_P(ErrorBoxAnswers, AYesNoBoxIsAnsweredAsOnWindows) {
   for (const Answer& answer : answers) {
     SCOPED_TRACE(::testing::PrintToString(answer));
     if (!probe) {
-      probe = &start_probe({"titled", "mode"});
-      ASSERT_TRUE(probe->wait_for_line("running"));
-      window = probe_window();
-      ASSERT_NE(window, 0u);
+      const auto shown = start_probe({"titled", "mode"});
+      ASSERT_NE(shown.window, 0u);
+      probe = &shown.probe;
+      window = shown.window;
     }
     ASSERT_TRUE(keys(window, {"e"}));
     const unsigned long box = box_shows("Unhandled Error #53");
@@ -316,14 +307,13 @@ TEST_P(ErrorBoxAnswers, AYesNoBoxIsAnsweredAsOnWindows) {
   }
 }
 
-TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryWayOfClosingItIsOk) {
+// Return is among the endings below.
+TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryOtherWayOfClosingItIsOk) {
   const std::vector<std::string> lines = {"Critical Error", "Cannot find dynamic library file"};
-  const std::string ways[] = {"Return", "space", "Escape", "close", "click-ok"};
+  const std::string ways[] = {"space", "Escape", "close", "click-ok"};
   for (const std::string& way : ways) {
     SCOPED_TRACE(way);
-    auto& probe = start_probe();
-    ASSERT_TRUE(probe.wait_for_line("running"));
-    const unsigned long window = probe_window("Untitled");
+    const auto [probe, window] = start_probe();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(keys(window, {"k"}));
     const unsigned long box = box_shows(lines[0]);
@@ -338,21 +328,57 @@ TEST_P(ErrorBoxAnswers, TheCriticalBoxIsFoundAboveTheUntitledWindowAndEveryWayOf
   }
 }
 
-TEST_P(ErrorBoxAnswers, OrbelinsCloseButtonAndCtrlBreakEndItWithZeroAndTakeTheBoxAlong) {
-  for (const std::string way : {"close button", "ctrl+Pause", "Break"}) {
-    SCOPED_TRACE(way);
-    const auto [probe, window, box] = probe_with_box();
+// How a box ends: answered Yes, the program goes on (its window takes keys again, and Escape and a
+// key end it with 0); answered otherwise, or Orbelin's window closed or Ctrl+Break typed while it
+// is open, the process ends with 0 and the box is never answered. Either way the box goes.
+struct Ending {
+  const char* what;
+  bool critical;  // the critical box (OK, raised by k), else the Yes/No box of error 53 (e)
+  bool titled;    // the probe's window titled, else "Untitled"
+  std::string act;  // a key sent to the box; "close button" of Orbelin's window; "typed ..." as a user types it
+  bool goes_on;
+};
+
+TEST_P(ErrorBoxAnswers, EachEndingGoesOnOrEndsWithZeroAndTakesTheBoxAlong) {
+  const Ending endings[] = {
+      {"Yes/No box, Return", false, true, "Return", true},
+      {"Yes/No box, y", false, true, "y", true},
+      {"Yes/No box, n", false, true, "n", false},
+      {"critical box over a titled window, Return", true, true, "Return", false},
+      {"critical box over the untitled window, Return", true, false, "Return", false},
+      {"Orbelin's close button with the box open", false, true, "close button", false},
+      {"Ctrl+Pause typed into the box", false, true, "typed ctrl+Pause", false},
+      {"Break typed into the box", false, true, "typed Break", false},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    const auto [probe, window] = start_probe(ending.titled ? std::vector<std::string>{"titled", "mode"}
+                                                           : std::vector<std::string>{});
+    ASSERT_NE(window, 0u);
+    const std::string caption = ending.critical ? "Critical Error" : "Unhandled Error #53";
+    ASSERT_TRUE(keys(window, {ending.critical ? "k" : "e"}));
+    const unsigned long box = box_shows(caption);
     ASSERT_NE(box, 0u);
-    ASSERT_TRUE(wait_until([&] { return focused_window(display.name()) == box; }));
-    if (way == "close button") {
+    EXPECT_EQ(window_property(display.name(), box, "WM_NAME"), (WindowProperty{"STRING", caption}));
+    ASSERT_TRUE(wait_until([&] { return focused_window(display.name()) == box; })) << "the box has no focus";
+    if (ending.act == "close button") {
       ASSERT_TRUE(press_close_button(display.name(), window));
+    } else if (ending.act.starts_with("typed ")) {
+      ASSERT_TRUE(run_tool(display.name(), {"xdotool", "key", ending.act.substr(6)}));
     } else {
-      // Typed as the user types, into the box that has the focus.
-      ASSERT_TRUE(run_tool(display.name(), {"xdotool", "key", way}));
+      ASSERT_TRUE(keys(box, {ending.act}));
     }
-    EXPECT_EQ(probe->wait_for_exit(), 0);
-    EXPECT_FALSE(probe->wait_for_line("answered", 0ms)) << "the box was answered";
-    EXPECT_TRUE(window_gone(display.name(), box)) << "the box outlived the process";
+    if (ending.goes_on) {
+      ASSERT_TRUE(probe.wait_for_line("answered")) << "not answered Yes";
+      EXPECT_FALSE(window_exists(display.name(), "^" + caption + "$")) << "the box outlived its answer";
+      ASSERT_TRUE(keys(window, {"Escape"}));
+      ASSERT_TRUE(probe.wait_for_line("escape")) << "the window took no key after the box";
+      EXPECT_EQ(end_at_prompt(display.name(), window, probe), 0);
+    } else {
+      EXPECT_EQ(probe.wait_for_exit(), 0);
+      EXPECT_FALSE(probe.wait_for_line("answered", 0ms)) << "the box was answered Yes";
+      EXPECT_TRUE(window_gone(display.name(), box)) << "the box outlived the process";
+    }
   }
 }
 
@@ -390,9 +416,7 @@ TEST_P(ErrorBox, OpensWithoutTakingTheKeyboardFromAnotherProgramAndTakesItWhenCl
 // back to Orbelin's window. A key pressed in the other program and let go in the box (after a
 // click on it) answers nothing: only a key that goes down and comes up in the box does.
 TEST_P(ErrorBox, TakesTheKeyboardWhenTheUserComesBackAndAnswersOnlyKeysPressedInIt) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"});
   ASSERT_NE(window, 0u);
   OtherProgram other(display.name());
   const std::vector<std::string> lines = {"Unhandled Error #53", "Line:282", "File not found", "Continue?"};
@@ -453,11 +477,10 @@ TEST_P(ErrorBox, OffersOnlyMovingAndClosingAndComesBackWhenIconified) {
     return viewable(box) && (!window_manager() || xprop(box, "WM_STATE").find("Normal") != std::string::npos);
   })) << "iconified, the box did not come back";
   if (!window_manager()) {
-    Display* x = XOpenDisplay(display.name().c_str());
+    Display* x = x_connection(display.name());
     ASSERT_NE(x, nullptr);
     XUnmapWindow(x, static_cast<Window>(box));
     XSync(x, False);
-    XCloseDisplay(x);
     EXPECT_TRUE(wait_until([&] { return viewable(box); })) << "unmapped, the box did not come back";
   }
   EXPECT_TRUE(wait_until([&] { return stacked_above(display.name(), box, window); })) << "the box is under the window";

@@ -2,12 +2,17 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "pattern.h"
+#include "pictures.h"
 #include "platform/platform.h"
-#include "x_session.h"
+#include "processes.h"
+#include "test_output.h"
+#include "x_input.h"
+#include "x_windows.h"
 
 // The end prompt's row as Orbelin shows it after Escape: pixel rows 464 to 479 of the picture.
 inline Picture end_prompt_row() {
@@ -38,7 +43,22 @@ class WindowTest : public ::testing::Test {
     started.push_back(std::make_unique<Child>(args, env));
     return *started.back();
   }
-  Child& start_probe(std::vector<std::string> args = {}) { return start(WINDOW_PROBE, std::move(args)); }
+  // The probe, started with `args` ("titled", "mode": see probe.cpp), once it has said `ready`
+  // ("running", or "drawn" for the pattern at once), and its window, found by the title the
+  // arguments give it; the window is 0 when either failed, which the test has been told.
+  struct ShownProbe {
+    Child& probe;
+    unsigned long window = 0;
+  };
+  ShownProbe start_probe(std::vector<std::string> args = {}, const std::string& ready = "running") {
+    const bool titled = std::ranges::find(args, "titled") != args.end();
+    Child& probe = start(WINDOW_PROBE, std::move(args));
+    if (!probe.wait_for_line(ready)) {
+      ADD_FAILURE() << "the probe did not say \"" << ready << "\"";
+      return {probe, 0};
+    }
+    return {probe, probe_window(titled ? "Orbelin Probe" : "Untitled")};
+  }
 
   // openbox on the display, once it has taken it up. What it writes (its cache, its sessions) goes
   // into `home`, a folder of the test's own, never into the home of whoever runs the tests.

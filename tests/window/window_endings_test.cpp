@@ -1,5 +1,6 @@
-// Every way the process ends, with its exit code: the close button, Ctrl+Break, the error box
-// answered Yes or No, a critical error, and no window at all.
+// The ways the process ends without a box, with its exit code: the close button, Ctrl+Break, no
+// window at all, and the X server going away. The endings through a box (answered, or the
+// window closed while it is open) are in error_box_test.cpp.
 #include <signal.h>
 
 #include "probe_fixture.h"
@@ -8,9 +9,7 @@ namespace {
 using WindowEndings = WindowTest;
 
 TEST_F(WindowEndings, CloseButtonEndsWithZeroWithoutThePrompt) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"});
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(press_close_button(display.name(), window));
   EXPECT_EQ(probe.wait_for_exit(), 0);
@@ -20,74 +19,13 @@ TEST_F(WindowEndings, CloseButtonEndsWithZeroWithoutThePrompt) {
 TEST_F(WindowEndings, CtrlBreakEndsWithZeroLikeTheCloseButton) {
   for (const char* combination : {"ctrl+Pause", "Break"}) {
     SCOPED_TRACE(combination);
-    auto& probe = start_probe({"titled"});
-    ASSERT_TRUE(probe.wait_for_line("running"));
-    const unsigned long window = probe_window();
+    const auto [probe, window] = start_probe({"titled"});
     ASSERT_NE(window, 0u);
     keys(window, {combination});  // xdotool may find the window gone before it lets the keys go
     EXPECT_EQ(probe.wait_for_exit(), 0);
     EXPECT_FALSE(probe.wait_for_line("escape", 0ms)) << "Ctrl+Break went through the prompt";
     EXPECT_FALSE(probe.wait_for_line("paused", 0ms)) << "Ctrl+Break was taken for Pause";
   }
-}
-
-struct BoxAnswer {
-  const char* key;
-  bool goes_on;
-};
-
-TEST_F(WindowEndings, ErrorBoxYesGoesOnAndNoEndsWithZero) {
-  for (const BoxAnswer answer : {BoxAnswer{"Return", true}, BoxAnswer{"y", true}, BoxAnswer{"n", false}}) {
-    SCOPED_TRACE(answer.key);
-    auto& probe = start_probe({"titled", "mode"});
-    ASSERT_TRUE(probe.wait_for_line("running"));
-    const unsigned long window = probe_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(keys(window, {"e"}));
-    const auto box = find_window(display.name(), "^Unhandled Error #53$");
-    ASSERT_TRUE(box) << "no box captioned \"Unhandled Error #53\"";
-    const auto wm_name = run_tool(display.name(), {"xprop", "-id", std::to_string(*box), "WM_NAME"});
-    ASSERT_TRUE(wm_name);
-    EXPECT_EQ(*wm_name, "WM_NAME(STRING) = \"Unhandled Error #53\"\n");
-    // The window goes on presenting while the box is open: it still answers to keys.
-    if (answer.goes_on) {
-      ASSERT_TRUE(press_until(display.name(), *box, answer.key, [&] { return probe.wait_for_line("answered", 500ms); }));
-      EXPECT_FALSE(window_exists(display.name(), "^Unhandled Error"));
-      ASSERT_TRUE(keys(window, {"Escape"}));
-      ASSERT_TRUE(probe.wait_for_line("escape"));
-      EXPECT_EQ(end_at_prompt(display.name(), window, probe), 0);
-    } else {
-      ASSERT_TRUE(press_until(display.name(), *box, answer.key, [&] { return probe.wait_for_exit(500ms).has_value(); }));
-      EXPECT_FALSE(probe.wait_for_line("answered", 0ms)) << "No went on";
-      EXPECT_EQ(probe.wait_for_exit(), 0);
-    }
-  }
-}
-
-TEST_F(WindowEndings, CriticalErrorShowsAnOkBoxThenEndsWithZero) {
-  auto& probe = start_probe({"titled"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(keys(window, {"k"}));
-  const auto box = find_window(display.name(), "^Critical Error$");
-  ASSERT_TRUE(box) << "no box captioned \"Critical Error\"";
-  ASSERT_TRUE(press_until(display.name(), *box, "Return", [&] { return probe.wait_for_exit(500ms).has_value(); }));
-  EXPECT_EQ(probe.wait_for_exit(), 0);
-}
-
-TEST_F(WindowEndings, CloseButtonWhileABoxIsOpenEndsWithZeroAndTakesTheBoxAlong) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(keys(window, {"e"}));
-  ASSERT_TRUE(find_window(display.name(), "^Unhandled Error #53$"));
-  ASSERT_TRUE(press_close_button(display.name(), window));
-  EXPECT_EQ(probe.wait_for_exit(), 0);
-  // The box went with the probe: the X server takes a client's windows down with its connection.
-  EXPECT_TRUE(wait_until([&] { return !window_exists(display.name(), "^Unhandled Error"); }))
-      << "the error box outlived the process";
 }
 
 struct NoDisplayCase {

@@ -31,9 +31,7 @@ size_t key_cases_reporting(const std::string& name) {
 }
 
 TEST_F(WindowKeys, KeysBeforeEscapeReachTheRingThenThePromptAndAKeyEndWithZero) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"});
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(keys(window, {"c"}));
   ASSERT_TRUE(probe.wait_for_line("cream"));
@@ -80,9 +78,7 @@ TEST_F(WindowKeys, KeysBeforeEscapeReachTheRingThenThePromptAndAKeyEndWithZero) 
 }
 
 TEST_F(WindowKeys, PauseHoldsThePlotterUntilTheNextKeyWhichIsNotQueued) {
-  auto& probe = start_probe({"titled"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled"});
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(keys(window, {"Pause"}));
   ASSERT_EQ(probe.next_line(), "paused");

@@ -7,9 +7,7 @@ namespace {
 using WindowPicture = WindowTest;
 
 TEST_F(WindowPicture, TitleAndSizeFollowThePlatformFromUntitled) {
-  auto& probe = start_probe();
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window("Untitled");
+  const auto [probe, window] = start_probe();
   ASSERT_NE(window, 0u);
   EXPECT_EQ(window_size(display.name(), window).width, 640);
   EXPECT_EQ(window_size(display.name(), window).height, 400);
@@ -29,9 +27,7 @@ TEST_F(WindowPicture, TitleAndSizeFollowThePlatformFromUntitled) {
 }
 
 TEST_F(WindowPicture, TitleAndModeSetBeforeTheWindowOpenWithIt) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("drawn"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"}, "drawn");
   ASSERT_NE(window, 0u);
   EXPECT_FALSE(window_exists(display.name(), "^Untitled$"));
   const WindowSize size = window_size_once(display.name(), window, [&](WindowSize s) { return s.height == 480; });
@@ -40,9 +36,7 @@ TEST_F(WindowPicture, TitleAndModeSetBeforeTheWindowOpenWithIt) {
 }
 
 TEST_F(WindowPicture, ShowsExactlyThePixelsOfTheScreenImage) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("drawn"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"}, "drawn");
   ASSERT_NE(window, 0u);
 
   reset_platform();
@@ -65,9 +59,7 @@ TEST_F(WindowPicture, ShowsExactlyThePixelsOfTheScreenImage) {
 }
 
 TEST_F(WindowPicture, AltEnterTogglesFullScreenWithThePictureStill1To1) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"});
   ASSERT_NE(window, 0u);
   reset_platform();
   draw_probe_pattern();
@@ -91,9 +83,7 @@ TEST_F(WindowPicture, AltEnterTogglesFullScreenWithThePictureStill1To1) {
   EXPECT_EQ(probe.next_line(), "key 97");
 }
 TEST_F(WindowPicture, ARunningCommandLeavesFullScreenWhichComesBackAfterIt) {
-  auto& probe = start_probe({"titled", "mode"});
-  ASSERT_TRUE(probe.wait_for_line("running"));
-  const unsigned long window = probe_window();
+  const auto [probe, window] = start_probe({"titled", "mode"});
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(keys(window, {"alt+Return"}));
   ASSERT_TRUE(size_becomes(display.name(), window, 1024, 768));

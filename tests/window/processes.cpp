@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -142,6 +143,21 @@ Xvfb::Xvfb(std::vector<std::string> extra_args) {
   }
 }
 
+namespace {
+// Whether a server listens behind a socket file.
+bool socket_file_answers(const std::string& path) {
+  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return true;  // cannot tell: leave it
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+  const bool answers = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                       errno != ECONNREFUSED;
+  ::close(probe);
+  return answers;
+}
+}  // namespace
+
 Xvfb::~Xvfb() {
   // The test's connection first, while the server still answers (unless the test has ended it):
   // a later display of the same number is another server.
@@ -170,7 +186,14 @@ Xvfb::~Xvfb() {
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path + 1, socket_file.data(), socket_file.size());  // abstract: a leading NUL
   const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socket_file.size());
-  if (::bind(reservation, reinterpret_cast<const sockaddr*>(&address), length) == 0) ::unlink(socket_file.c_str());
+  if (::bind(reservation, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+    ::unlink(socket_file.c_str());
+  } else if (!socket_file_answers(socket_file)) {
+    // The abstract names are shared by every root on the machine, the files are not: a server
+    // outside this root (a test run on the host beside one in a fresh root) took the number
+    // meanwhile, and the file here is still ours, with nobody behind it.
+    ::unlink(socket_file.c_str());
+  }
   ::close(reservation);
 }
 

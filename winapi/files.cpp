@@ -145,7 +145,10 @@ HANDLE open_port(int number) {
 // Whether the name that opened the file still leads to it.
 bool still_there(const KernelObject& file) {
   struct stat now {};
-  return ::stat(file.path.c_str(), &now) == 0 && now.st_dev == file.device && now.st_ino == file.inode;
+  // A relative name below a deep current folder can make a full path longer than the system
+  // looks at: that file cannot be looked at again, and reads on as an open file does.
+  if (::stat(file.path.c_str(), &now) != 0) return errno == ENAMETOOLONG;
+  return now.st_dev == file.device && now.st_ino == file.inode;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "tests/support/harness.h"
@@ -184,6 +185,36 @@ TEST(WindowsNames, ANameTooLongForTheSystemIsRefusedAtOnce) {
       EXPECT_EQ(after.looks, before.looks);
     }
   }
+}
+
+// A log deep below a deep current folder: the two together pass the system's path limit, each
+// alone does not. The open file reads on; it is not taken for a replaced one because its full
+// path is too long to look at again.
+TEST(WindowsNames, ALogWhoseFullPathPassesTheSystemLimitStillReads) {
+  TempFolder folder;
+  const std::string part(250, 'd');
+  std::filesystem::path deep = folder.path();
+  for (int i = 0; i < 12; ++i) deep /= part;
+  std::filesystem::create_directories(deep);
+  CurrentFolder here{deep};
+  // Removed from here, by names short enough for the system: the temporary folder cannot.
+  struct RemovedBelow {
+    std::string first;
+    ~RemovedBelow() { std::filesystem::remove_all(first); }
+  } below{part};
+  std::string relative;
+  for (int i = 0; i < 6; ++i) std::filesystem::create_directory(relative += part + "/");
+  relative += "log.csv";
+  { std::ofstream(relative) << "0123456789"; }
+  ASSERT_GT(deep.string().size() + 1 + relative.size(), size_t{PATH_MAX});
+
+  HANDLE file = open_for_reading(relative.c_str());
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(read_all(file), "0123456789");
+  LARGE_INTEGER size{};
+  ASSERT_TRUE(GetFileSizeEx(file, &size));
+  EXPECT_EQ(size.QuadPart, 10);
+  CloseHandle(file);
 }
 
 TEST_F(FileStandIn, RefusedOpensGiveTheWindowsErrorOfTheirReason) {
